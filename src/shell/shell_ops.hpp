@@ -1,0 +1,29 @@
+#pragma once
+// The shell's own operations the page may call ("plugin:window|show", …), beside the
+// program's commands. Each is admitted by the permission table before it runs.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "dispatch/command.hpp"
+
+namespace ostrel::shell {
+
+struct ShellOp {
+  std::string key;  // "plugin:<namespace>|<operation>"
+  std::function<CommandOutcome(const nlohmann::json& args, AppState& state)> run;
+};
+
+using ShellOpTable = std::vector<ShellOp>;
+
+const ShellOpTable& shell_op_table();
+const ShellOp* find_shell_op(std::string_view key);
+
+// Adds the window and application operations.
+void add_window_ops(ShellOpTable& table);
+
+}  // namespace ostrel::shell
