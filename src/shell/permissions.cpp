@@ -8,7 +8,7 @@ namespace ostrel::shell {
 
 namespace {
 
-constexpr std::array<std::string_view, 22> kAllowed = {
+constexpr std::array<std::string_view, 26> kAllowed = {
     "plugin:window|show",      "plugin:window|hide",         "plugin:window|close",
     "plugin:window|set_focus", "plugin:window|minimize",     "plugin:window|unminimize",
     "plugin:window|maximize",  "plugin:window|unmaximize",   "plugin:window|toggle_maximize",
@@ -17,6 +17,8 @@ constexpr std::array<std::string_view, 22> kAllowed = {
     "plugin:window|internal_toggle_maximize", "plugin:app|version", "plugin:app|name",
     "plugin:app|identifier",   "plugin:event|listen",        "plugin:event|unlisten",
     "plugin:event|emit",
+    "plugin:sql|load",         "plugin:sql|execute",         "plugin:sql|select",
+    "plugin:sql|close",
 };
 
 }  // namespace
