@@ -24,9 +24,9 @@ class Window;
 using UiTask = std::function<void()>;
 
 struct AppState {
-  std::string db_url;                          // DbUrl
-  std::filesystem::path logs_dir;              // LogsDir
-  std::shared_ptr<imap::IdleManager> idle;     // IdleManager
+  std::string db_url;                                 // DbUrl
+  std::filesystem::path logs_dir;                     // LogsDir
+  std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
 
   // Runs a closure on the UI thread, after every closure posted before it.
