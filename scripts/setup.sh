@@ -15,6 +15,9 @@ APT_PACKAGES=(
   xvfb xauth dbus dbus-x11 webkit2gtk-driver openbox at-spi2-core xdotool
 )
 
+# Node.js 20 or newer with npm comes with the machine; Debian's own is the fallback.
+command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(npm)
+
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -91,19 +91,21 @@ void serve_request(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(gbytes);
 }
 
+void return_json(JSCContext* js, WebKitScriptMessageReply* reply, const nlohmann::json& body) {
+  std::string text = json_text(body);
+  JSCValue* v = jsc_value_new_from_json(js, text.c_str());
+  webkit_script_message_reply_return_value(reply, v);
+  g_object_unref(v);
+}
+
 // A call from the page; the promise it holds resolves with our {ok, …} reply.
 gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
                          WebKitScriptMessageReply* reply, gpointer) {
   const char* uri = g_shell->view ? webkit_web_view_get_uri(g_shell->view) : nullptr;
   JSCContext* js = jsc_value_get_context(value);
-  auto answer = [js, reply](const nlohmann::json& body) {
-    std::string text = json_text(body);
-    JSCValue* v = jsc_value_new_from_json(js, text.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
-  };
   if (!is_app_uri(uri)) {
-    answer(shell::error_reply("calls are admitted only from the application's own page"));
+    return_json(js, reply,
+                shell::error_reply("calls are admitted only from the application's own page"));
     return TRUE;
   }
   gchar* raw = jsc_value_to_json(value, 0);
@@ -112,10 +114,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
   shell::handle_page_call(call, *g_shell->state, "main", [js, reply](nlohmann::json body) {
-    std::string text = json_text(body);
-    JSCValue* v = jsc_value_new_from_json(js, text.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
+    return_json(js, reply, body);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   });
@@ -211,9 +210,6 @@ WebKitWebView* create_view(Shell& s) {
   g_object_unref(ucm);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  if (!s.context.window.drag_drop_enabled) {
-    // The page gets the web view's own drag events; the shell reports no file drops.
-  }
   return view;
 }
 
