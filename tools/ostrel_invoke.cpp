@@ -94,11 +94,12 @@ int main(int argc, char** argv) {
       if (line.empty()) continue;
       auto msg = nlohmann::json::parse(line, nullptr, false);
       if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
-        std::cout << dump({{"ok", false}, {"error", "expected {\"cmd\":…, \"args\":…}"}}) << std::endl;
+        std::cout << dump({{"ok", false}, {"error", "expected {\"cmd\":…, \"args\":…}"}})
+                  << std::endl;
         continue;
       }
-      auto out = call(tool, msg["cmd"].get<std::string>(),
-                      msg.value("args", nlohmann::json::object()));
+      auto out =
+          call(tool, msg["cmd"].get<std::string>(), msg.value("args", nlohmann::json::object()));
       std::cout << dump(out.ok ? nlohmann::json{{"ok", true}, {"value", out.value}}
                                : nlohmann::json{{"ok", false}, {"error", out.error}})
                 << std::endl;

@@ -27,9 +27,9 @@ class SqlBridge;
 using UiTask = std::function<void()>;
 
 struct AppState {
-  std::string db_url;                          // DbUrl
-  std::filesystem::path logs_dir;              // LogsDir
-  std::shared_ptr<imap::IdleManager> idle;     // IdleManager
+  std::string db_url;                                 // DbUrl
+  std::filesystem::path logs_dir;                     // LogsDir
+  std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
   // The page's SQL bridge, with the store's migrations registered for db_url.
   std::shared_ptr<store::SqlBridge> sql;
