@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -131,27 +133,52 @@ json row_record(sqlite3_stmt* st) {
   return row;
 }
 
-struct Finalizer {
-  void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+// A statement in use: given back to the cache afterwards when it came from there or is a whole
+// text, finalized otherwise.
+class Lease {
+ public:
+  Lease(sqlite3_stmt* st, StatementCache* cache, std::string_view sql)
+      : st_(st), cache_(cache), sql_(sql) {}
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  ~Lease() {
+    if (cache_) {
+      cache_->give(std::string(sql_), st_);
+    } else {
+      sqlite3_finalize(st_);
+    }
+  }
+  sqlite3_stmt* get() const { return st_; }
+
+ private:
+  sqlite3_stmt* st_;
+  StatementCache* cache_;
+  std::string_view sql_;
 };
+
+bool only_blanks(const char* p, const char* end) {
+  return std::all_of(p, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
 
 // Prepares, binds and steps each statement of `sql` in turn; `on_row` sees every result row.
 // Answers the rows changed by the statements themselves, not by the triggers they fired.
 template <class OnRow>
 SqlResult<std::int64_t> run_statements(sqlite3* db, std::string_view sql, const json& values,
-                                       OnRow on_row) {
+                                       StatementCache* cache, OnRow on_row) {
   const char* next = sql.data();
   const char* end = sql.data() + sql.size();
   std::int64_t changed = 0;
   while (next < end) {
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK) {
+    sqlite3_stmt* raw = next == sql.data() && cache ? cache->take(sql) : nullptr;
+    const char* tail = end;
+    if (!raw &&
+        sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK) {
       return fail(error_text(db));
     }
-    std::unique_ptr<sqlite3_stmt, Finalizer> st(raw);
+    if (!raw) break;  // only blanks or a comment remained
+    bool whole = next == sql.data() && only_blanks(tail, end);
+    Lease st(raw, whole ? cache : nullptr, sql);
     next = tail;
-    if (!st) continue;  // only blanks or a comment remained
     auto bound = bind_all(st.get(), values);
     if (!bound) return fail(std::move(bound).error());
     std::int64_t total_before = sqlite3_total_changes64(db);
@@ -184,16 +211,41 @@ SqlResult<Db> open_store(const std::string& path) {
   return db;
 }
 
-SqlResult<ExecOutcome> execute(sqlite3* db, std::string_view sql, const json& values) {
-  auto r = run_statements(db, sql, values, [](sqlite3_stmt*) {});
+StatementCache::~StatementCache() {
+  for (auto& [sql, st] : entries_) sqlite3_finalize(st);
+}
+
+sqlite3_stmt* StatementCache::take(std::string_view sql) {
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == sql; });
+  if (it == entries_.end()) return nullptr;
+  sqlite3_stmt* st = it->second;
+  entries_.erase(it);
+  return st;
+}
+
+void StatementCache::give(std::string sql, sqlite3_stmt* st) {
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  entries_.emplace_front(std::move(sql), st);
+  while (entries_.size() > capacity_) {
+    sqlite3_finalize(entries_.back().second);
+    entries_.pop_back();
+  }
+}
+
+SqlResult<ExecOutcome> execute(sqlite3* db, std::string_view sql, const json& values,
+                               StatementCache* cache) {
+  auto r = run_statements(db, sql, values, cache, [](sqlite3_stmt*) {});
   if (!r) return fail(std::move(r).error());
   return ExecOutcome{*r, sqlite3_last_insert_rowid(db)};
 }
 
-SqlResult<json> select(sqlite3* db, std::string_view sql, const json& values) {
+SqlResult<json> select(sqlite3* db, std::string_view sql, const json& values,
+                       StatementCache* cache) {
   json rows = json::array();
-  auto r =
-      run_statements(db, sql, values, [&](sqlite3_stmt* st) { rows.push_back(row_record(st)); });
+  auto r = run_statements(db, sql, values, cache,
+                          [&](sqlite3_stmt* st) { rows.push_back(row_record(st)); });
   if (!r) return fail(std::move(r).error());
   return rows;
 }
