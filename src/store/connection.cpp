@@ -93,15 +93,27 @@ SqlResult<Unit> bind_value(sqlite3_stmt* st, int index, const json& v) {
   return Unit{};
 }
 
-SqlResult<Unit> bind_all(sqlite3_stmt* st, const json& values) {
+// Looking names up is linear per parameter, so it is done once per prepared statement.
+SqlResult<std::vector<std::size_t>> parameter_positions(sqlite3_stmt* st) {
   int count = sqlite3_bind_parameter_count(st);
-  static const json null_value;
+  std::vector<std::size_t> out;
+  out.reserve(count);
   for (int i = 1; i <= count; ++i) {
     const char* name = sqlite3_bind_parameter_name(st, i);
     std::size_t pos = parameter_position(name, i);
     if (pos == 0) return fail("unsupported parameter name " + std::string(name));
+    out.push_back(pos);
+  }
+  return out;
+}
+
+SqlResult<Unit> bind_all(sqlite3_stmt* st, const std::vector<std::size_t>& positions,
+                         const json& values) {
+  static const json null_value;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    std::size_t pos = positions[i];
     const json& v = pos <= values.size() ? values[pos - 1] : null_value;
-    auto r = bind_value(st, i, v);
+    auto r = bind_value(st, static_cast<int>(i + 1), v);
     if (!r) return r;
   }
   return Unit{};
@@ -137,21 +149,22 @@ json row_record(sqlite3_stmt* st) {
 // text, finalized otherwise.
 class Lease {
  public:
-  Lease(sqlite3_stmt* st, StatementCache* cache, std::string_view sql)
-      : st_(st), cache_(cache), sql_(sql) {}
+  Lease(StatementCache::Entry entry, StatementCache* cache, std::string_view sql)
+      : entry_(std::move(entry)), cache_(cache), sql_(sql) {}
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
   ~Lease() {
     if (cache_) {
-      cache_->give(std::string(sql_), st_);
+      cache_->give(std::string(sql_), std::move(entry_));
     } else {
-      sqlite3_finalize(st_);
+      sqlite3_finalize(entry_.st);
     }
   }
-  sqlite3_stmt* get() const { return st_; }
+  sqlite3_stmt* get() const { return entry_.st; }
+  const std::vector<std::size_t>& positions() const { return entry_.positions; }
 
  private:
-  sqlite3_stmt* st_;
+  StatementCache::Entry entry_;
   StatementCache* cache_;
   std::string_view sql_;
 };
@@ -169,17 +182,26 @@ SqlResult<std::int64_t> run_statements(sqlite3* db, std::string_view sql, const 
   const char* end = sql.data() + sql.size();
   std::int64_t changed = 0;
   while (next < end) {
-    sqlite3_stmt* raw = next == sql.data() && cache ? cache->take(sql) : nullptr;
+    bool first = next == sql.data();
+    StatementCache::Entry entry = first && cache ? cache->take(sql) : StatementCache::Entry{};
     const char* tail = end;
-    if (!raw &&
-        sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK) {
-      return fail(error_text(db));
+    if (!entry.st) {
+      if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &entry.st, &tail) !=
+          SQLITE_OK) {
+        return fail(error_text(db));
+      }
+      if (!entry.st) break;  // only blanks or a comment remained
+      auto positions = parameter_positions(entry.st);
+      if (!positions) {
+        sqlite3_finalize(entry.st);
+        return fail(std::move(positions).error());
+      }
+      entry.positions = std::move(*positions);
     }
-    if (!raw) break;  // only blanks or a comment remained
-    bool whole = next == sql.data() && only_blanks(tail, end);
-    Lease st(raw, whole ? cache : nullptr, sql);
+    bool whole = first && only_blanks(tail, end);
+    Lease st(std::move(entry), whole ? cache : nullptr, sql);
     next = tail;
-    auto bound = bind_all(st.get(), values);
+    auto bound = bind_all(st.get(), st.positions(), values);
     if (!bound) return fail(std::move(bound).error());
     std::int64_t total_before = sqlite3_total_changes64(db);
     int rc;
@@ -212,24 +234,24 @@ SqlResult<Db> open_store(const std::string& path) {
 }
 
 StatementCache::~StatementCache() {
-  for (auto& [sql, st] : entries_) sqlite3_finalize(st);
+  for (auto& [sql, entry] : entries_) sqlite3_finalize(entry.st);
 }
 
-sqlite3_stmt* StatementCache::take(std::string_view sql) {
+StatementCache::Entry StatementCache::take(std::string_view sql) {
   auto it =
       std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == sql; });
-  if (it == entries_.end()) return nullptr;
-  sqlite3_stmt* st = it->second;
+  if (it == entries_.end()) return {};
+  Entry entry = std::move(it->second);
   entries_.erase(it);
-  return st;
+  return entry;
 }
 
-void StatementCache::give(std::string sql, sqlite3_stmt* st) {
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  entries_.emplace_front(std::move(sql), st);
+void StatementCache::give(std::string sql, Entry entry) {
+  sqlite3_reset(entry.st);
+  sqlite3_clear_bindings(entry.st);
+  entries_.emplace_front(std::move(sql), std::move(entry));
   while (entries_.size() > capacity_) {
-    sqlite3_finalize(entries_.back().second);
+    sqlite3_finalize(entries_.back().second.st);
     entries_.pop_back();
   }
 }

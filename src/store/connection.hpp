@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,19 +33,24 @@ SqlResult<Db> open_store(const std::string& path);
 // same texts again and again, and preparing a statement of hundreds of parameters is costly.
 class StatementCache {
  public:
+  struct Entry {
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::size_t> positions;  // the list place (from 1) each parameter reads
+  };
+
   explicit StatementCache(std::size_t capacity = 32) : capacity_(capacity) {}
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
   ~StatementCache();
 
-  // Hands out the statement kept for `sql` (the caller owns it until give), or null.
-  sqlite3_stmt* take(std::string_view sql);
+  // Hands out the statement kept for `sql` (the caller owns it until give), or an empty entry.
+  Entry take(std::string_view sql);
   // Keeps the statement, reset and unbound; the least recently used beyond capacity is finalized.
-  void give(std::string sql, sqlite3_stmt* st);
+  void give(std::string sql, Entry entry);
 
  private:
   std::size_t capacity_;
-  std::list<std::pair<std::string, sqlite3_stmt*>> entries_;  // most recent first
+  std::list<std::pair<std::string, Entry>> entries_;  // most recent first
 };
 
 struct ExecOutcome {
