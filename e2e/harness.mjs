@@ -20,11 +20,15 @@ export function freePort() {
   });
 }
 
-function startXvfb() {
+export function startXvfb() {
   return new Promise((resolve, reject) => {
-    const proc = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
-      stdio: ["ignore", "ignore", "pipe", "pipe"],
-    });
+    const proc = spawn(
+      "Xvfb",
+      ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+      {
+        stdio: ["ignore", "ignore", "pipe", "pipe"],
+      },
+    );
     let out = "";
     proc.stdio[3].on("data", (chunk) => {
       out += chunk.toString();
@@ -48,7 +52,17 @@ async function waitForPort(port, ms = 10000) {
   throw new Error(`WebKitWebDriver did not listen on ${port}`);
 }
 
-export async function startApp(builtExe) {
+// The program writes desktop entries under the user's XDG folders: keep them in the test's folder.
+export function appEnv(dir, extra = {}) {
+  return {
+    ...process.env,
+    XDG_DATA_HOME: join(dir, "xdg-data"),
+    XDG_CONFIG_HOME: join(dir, "xdg-config"),
+    ...extra,
+  };
+}
+
+export async function startApp(builtExe, { env = {} } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "ostrel-e2e-"));
   const exe = join(dir, "ostrel");
   copyFileSync(builtExe, exe);
@@ -57,7 +71,7 @@ export async function startApp(builtExe) {
   const port = await freePort();
   const driverProc = spawn("WebKitWebDriver", [`--port=${port}`], {
     stdio: ["ignore", "inherit", "inherit"],
-    env: { ...process.env, DISPLAY: xvfb.display },
+    env: appEnv(dir, { ...env, DISPLAY: xvfb.display }),
   });
   await waitForPort(port);
   const options = { binary: exe, args: ["--automation"] };

@@ -19,7 +19,8 @@ class IdleManager;
 }
 namespace shell {
 class Window;
-}
+struct Desktop;
+}  // namespace shell
 
 using UiTask = std::function<void()>;
 
@@ -39,6 +40,8 @@ struct AppState {
   std::function<void(std::uint32_t, const nlohmann::json&)> send_channel;
   // The window labelled "main", or null where there is none (the developer tool).
   std::function<shell::Window*()> main_window;
+  // Tray, notifications, dialogs, opener and launcher badge; null where there is no desktop.
+  shell::Desktop* desktop = nullptr;
 };
 
 std::shared_ptr<boost::asio::thread_pool> make_runtime();

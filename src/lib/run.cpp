@@ -12,8 +12,11 @@
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
 #include "lib/exe_path.hpp"
+#include "lib/update_cleanup.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "shell/app_context.hpp"
+#include "shell/notify_identity.hpp"
+#include "shell/tray_setup.hpp"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +55,13 @@ shell::AppContext build_context_on_big_stack() {
   return std::move(*job.out);
 }
 
-// Steps of the setup that run once the window exists; later subsystems add theirs here.
-void app_setup(AppState&) {
-  // The clean-up of update leftovers and the tray icon are installed here.
+// The setup step, once the window exists: clean up after an update, then the tray icon, whose
+// failure stops the program.
+void app_setup(AppState& state) {
+  cleanup_update_leftovers();
+  if (auto tray = shell::build_tray_icon(state); !tray) {
+    stop("error while running Ostrel: setup failed", tray.error().text());
+  }
 }
 
 }  // namespace
@@ -81,7 +88,8 @@ int run(int argc, char** argv) {
   state.logs_dir = data_dir / "logs";
   fs::create_directories(state.logs_dir, ec);
 
-  // 6. Notification identity: installed by the shell-services layer.
+  // 6. Notification identity: the desktop entry of the application id.
+  shell::win_notify_setup();
 
   // 7 to 9. Plugins, state and the dispatcher.
   state.idle = std::make_shared<imap::IdleManager>();

@@ -33,9 +33,13 @@ void handle_page_call(const nlohmann::json& call, AppState& state, const std::st
   nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json::object();
 
   if (name.starts_with("plugin:")) {
-    const ShellOp* op = find_shell_op(name);
-    if (!op || !is_admitted(name, window_label)) {
+    if (!is_admitted(name, Caller{window_label})) {
       reply(error_reply(refusal_text(name)));
+      return;
+    }
+    const ShellOp* op = find_shell_op(name);
+    if (!op) {
+      reply(error_reply(not_supported_text(name)));
       return;
     }
     reply(to_reply(op->run(args, state)));

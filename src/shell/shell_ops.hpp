@@ -25,5 +25,7 @@ const ShellOp* find_shell_op(std::string_view key);
 
 // Adds the window and application operations.
 void add_window_ops(ShellOpTable& table);
+// Adds events, notifications, dialogs, opener, os, process, autostart, log, fs and http.
+void add_desktop_ops(ShellOpTable& table);
 
 }  // namespace ostrel::shell

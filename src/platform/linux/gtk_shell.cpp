@@ -12,9 +12,11 @@
 
 #include "lib/text_path.hpp"
 #include "log/log.hpp"
+#include "platform/linux/desktop_services.hpp"
 #include "platform/linux/gtk_window.hpp"
 #include "platform/linux/ui_queue.hpp"
 #include "shell/bridge.hpp"
+#include "shell/event_registry.hpp"
 
 namespace ostrel::platform {
 
@@ -30,6 +32,7 @@ struct Shell {
   WebKitWebContext* web_context = nullptr;
   WebKitWebView* view = nullptr;
   std::unique_ptr<GtkMainWindow> window;
+  std::unique_ptr<LinuxDesktop> desktop;
   int exit_code = 0;
   bool started = false;
 };
@@ -166,13 +169,15 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(create_web_view_for_automation), nullptr);
 }
 
-void set_icon(GtkWindow* window, const shell::Icon& icon) {
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pix = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                             icon.height, icon.width * 4);
-  gtk_window_set_icon(window, pix);
-  g_object_unref(pix);
-  g_bytes_unref(bytes);
+// A new page starts without listeners.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_STARTED) shell::clear_listeners();
+}
+
+// The window is gone (the page closed it, or a close request nobody prevented).
+void on_window_destroyed(GtkWidget*, gpointer) {
+  g_shell->window.reset();
+  g_shell->view = nullptr;
 }
 
 WebKitWebView* create_view(Shell& s) {
@@ -210,6 +215,7 @@ WebKitWebView* create_view(Shell& s) {
   g_object_unref(ucm);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   return view;
 }
 
@@ -224,11 +230,12 @@ void create_main_window(Shell& s) {
   hints.min_height = cfg.min_height;
   gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_decorated(w, cfg.decorations);
-  set_icon(w, s.context.icon);
   s.view = create_view(s);
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(s.view));
   gtk_widget_show(GTK_WIDGET(s.view));  // the window itself stays hidden until the page shows it
-  s.window = std::make_unique<GtkMainWindow>(w);
+  s.window = std::make_unique<GtkMainWindow>(w, GTK_WIDGET(s.view), *s.state);
+  s.window->set_icon(s.context.icon);
+  g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
   webkit_web_view_load_uri(s.view, start_url(s).c_str());
 }
 
@@ -242,6 +249,9 @@ void on_startup(GApplication*, gpointer) {
   }
   log::info("ostrel_lib", "Ostrel {} starting", s.context.identity.version);
   create_main_window(s);
+  s.desktop = make_linux_desktop(G_APPLICATION(s.app),
+                                 [] { return g_shell->window ? g_shell->window->gtk() : nullptr; });
+  s.state->desktop = &s.desktop->view;
   s.started = true;
   if (s.options.setup) s.options.setup(*s.state);
 }
@@ -293,11 +303,9 @@ int run_shell(shell::AppContext context, AppState& state, int argc, char** argv,
   g_signal_connect(s.app, "command-line", G_CALLBACK(on_command_line), nullptr);
   int status = g_application_run(G_APPLICATION(s.app), argc, argv);
   if (s.started) log::flush();
-  if (s.window) {
-    gtk_widget_destroy(GTK_WIDGET(s.window->gtk()));
-    s.window.reset();
-    s.view = nullptr;
-  }
+  state.desktop = nullptr;
+  s.desktop.reset();
+  if (s.window) gtk_widget_destroy(GTK_WIDGET(s.window->gtk()));
   g_object_unref(s.app);
   return s.started ? s.exit_code : status;
 }
