@@ -3,7 +3,14 @@
 // manager, single instance and the tray.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  copyFileSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -32,11 +39,20 @@ describe("in the page", () => {
   const answers = join(scratch, "dialog-answers.json");
 
   before(async () => {
-    writeFileSync(answers, JSON.stringify({ open: ["/tmp/a b.eml", "/tmp/c.eml"], save: null }));
-    app = await startApp(exeUnderTest, { env: { OSTREL_TEST_DIALOG_ANSWERS: answers } });
-    wm = spawn("openbox", [], { stdio: "ignore", env: { ...process.env, DISPLAY: app.display } });
+    writeFileSync(
+      answers,
+      JSON.stringify({ open: ["/tmp/a b.eml", "/tmp/c.eml"], save: null }),
+    );
+    app = await startApp(exeUnderTest, {
+      env: { OSTREL_TEST_DIALOG_ANSWERS: answers },
+    });
+    wm = spawn("openbox", [], {
+      stdio: "ignore",
+      env: { ...process.env, DISPLAY: app.display },
+    });
     await waitFor(
-      async () => (await pageCall(app.driver, "plugin:window|is_visible")).value === true,
+      async () =>
+        (await pageCall(app.driver, "plugin:window|is_visible")).value === true,
       10000,
       "the window to be shown",
     );
@@ -50,20 +66,29 @@ describe("in the page", () => {
   test("refused operations reject in the page and run nothing", async () => {
     assert.deepEqual(await pageCall(app.driver, "plugin:os|hostname"), {
       ok: false,
-      error: "os.hostname not allowed. Permissions associated with this command: os:allow-hostname",
+      error:
+        "os.hostname not allowed. Permissions associated with this command: os:allow-hostname",
     });
-    const onTop = await pageCall(app.driver, "plugin:window|set_always_on_top", { value: true });
+    const onTop = await pageCall(
+      app.driver,
+      "plugin:window|set_always_on_top",
+      { value: true },
+    );
     assert.equal(onTop.ok, false);
     assert.match(onTop.error, /^window\.set_always_on_top not allowed/);
     assert.deepEqual(
-      await pageCall(app.driver, "plugin:opener|open_url", { url: "file:///etc/passwd" }),
+      await pageCall(app.driver, "plugin:opener|open_url", {
+        url: "file:///etc/passwd",
+      }),
       {
         ok: false,
         error: "Not allowed to open url file:///etc/passwd",
       },
     );
     assert.deepEqual(
-      await pageCall(app.driver, "plugin:fs|read_text_file", { path: "/etc/hostname" }),
+      await pageCall(app.driver, "plugin:fs|read_text_file", {
+        path: "/etc/hostname",
+      }),
       {
         ok: false,
         error: "forbidden path: /etc/hostname",
@@ -77,12 +102,18 @@ describe("in the page", () => {
 
   test("a notification reaches the server as plain text under the application's identity", async () => {
     const body = "Ann <ann@example.org> — Q&A <b>bold</b>";
-    assert.deepEqual(await pageCall(app.driver, "plugin:notification|is_permission_granted"), {
-      ok: true,
-      value: true,
-    });
     assert.deepEqual(
-      await pageCall(app.driver, "plugin:notification|notify", { title: "New message", body }),
+      await pageCall(app.driver, "plugin:notification|is_permission_granted"),
+      {
+        ok: true,
+        value: true,
+      },
+    );
+    assert.deepEqual(
+      await pageCall(app.driver, "plugin:notification|notify", {
+        title: "New message",
+        body,
+      }),
       { ok: true, value: null },
     );
     const [n] = await waitFor(
@@ -93,7 +124,10 @@ describe("in the page", () => {
     assert.equal(n.desktopEntry, "com.brindlecot.app");
     assert.equal(n.summary, "New message");
     // The stand-in server reads markup, so the text arrives escaped and shows as written.
-    assert.equal(n.body, "Ann &lt;ann@example.org&gt; — Q&amp;A &lt;b&gt;bold&lt;/b&gt;");
+    assert.equal(
+      n.body,
+      "Ann &lt;ann@example.org&gt; — Q&amp;A &lt;b&gt;bold&lt;/b&gt;",
+    );
   });
 
   test("the unread badge sets the launcher count, calls applied in the order made", async () => {
@@ -106,7 +140,9 @@ describe("in the page", () => {
       counts,
     );
     const updates = await waitFor(
-      () => recordsOf("LauncherEntry.Update").length >= 3 && recordsOf("LauncherEntry.Update"),
+      () =>
+        recordsOf("LauncherEntry.Update").length >= 3 &&
+        recordsOf("LauncherEntry.Update"),
       10000,
       "three launcher updates",
     );
@@ -114,7 +150,10 @@ describe("in the page", () => {
       updates.map((u) => [u.appUri, u.count, u.countVisible]),
       counts.map((c) => ["application://com.brindlecot.app.desktop", c, c > 0]),
     );
-    const log = readFileSync(join(app.dir, "ostrel-files", "logs", "Ostrel.log"), "utf8");
+    const log = readFileSync(
+      join(app.dir, "ostrel-files", "logs", "Ostrel.log"),
+      "utf8",
+    );
     assert.match(
       log,
       /\[ostrel_lib::commands\]\[INFO\] window_set_unread_badge\(count=5\) invoked/,
@@ -129,13 +168,23 @@ describe("in the page", () => {
       filters: [{ name: "Mail", extensions: ["eml"] }],
     });
     assert.deepEqual(open, { ok: true, value: ["/tmp/a b.eml", "/tmp/c.eml"] });
-    const single = await pageCall(app.driver, "plugin:dialog|open", { title: "One" });
-    assert.deepEqual(single, { ok: true, value: "/tmp/a b.eml" });
-    assert.deepEqual(await pageCall(app.driver, "plugin:dialog|save", { defaultPath: "x.eml" }), {
-      ok: true,
-      value: null,
+    const single = await pageCall(app.driver, "plugin:dialog|open", {
+      title: "One",
     });
-    const log = readFileSync(join(app.dir, "ostrel-files", "logs", "Ostrel.log"), "utf8");
+    assert.deepEqual(single, { ok: true, value: "/tmp/a b.eml" });
+    assert.deepEqual(
+      await pageCall(app.driver, "plugin:dialog|save", {
+        defaultPath: "x.eml",
+      }),
+      {
+        ok: true,
+        value: null,
+      },
+    );
+    const log = readFileSync(
+      join(app.dir, "ostrel-files", "logs", "Ostrel.log"),
+      "utf8",
+    );
     assert.match(
       log,
       /dialog open asked: .*"filters":\[\{"extensions":\["eml"\],"name":"Mail"\}\]/,
@@ -151,24 +200,134 @@ describe("in the page", () => {
       window.__ostrelReceive = (t) => { window.__events.push(JSON.parse(t)); prev && prev(t); };`);
     await call("unmaximize");
     await call("set_size", { width: 1000, height: 700 });
-    await waitFor(async () => (await call("inner_size")).width === 1000, 5000, "the new size");
+    await waitFor(
+      async () => (await call("inner_size")).width === 1000,
+      5000,
+      "the new size",
+    );
     assert.deepEqual(await call("inner_size"), { width: 1000, height: 700 });
     await call("set_position", { x: 40, y: 50 });
-    await waitFor(async () => (await call("outer_position")).x === 40, 5000, "the new position");
+    await waitFor(
+      async () => (await call("outer_position")).x === 40,
+      5000,
+      "the new position",
+    );
     const events = await app.driver.executeScript("return window.__events");
-    assert.ok(events.some((e) => e.event === "window:resized" && e.payload.width === 1000));
+    assert.ok(
+      events.some(
+        (e) => e.event === "window:resized" && e.payload.width === 1000,
+      ),
+    );
     assert.ok(events.some((e) => e.event === "window:moved"));
     const monitors = await call("available_monitors");
     assert.deepEqual(monitors[0].size, { width: 1600, height: 1000 });
     await call("maximize");
-    await waitFor(async () => (await call("is_maximized")) === true, 5000, "maximized");
+    await waitFor(
+      async () => (await call("is_maximized")) === true,
+      5000,
+      "maximized",
+    );
     await call("toggle_maximize");
-    await waitFor(async () => (await call("is_maximized")) === false, 5000, "restored");
+    await waitFor(
+      async () => (await call("is_maximized")) === false,
+      5000,
+      "restored",
+    );
     await call("minimize");
-    await waitFor(async () => (await call("is_minimized")) === true, 5000, "minimized");
+    await waitFor(
+      async () => (await call("is_minimized")) === true,
+      5000,
+      "minimized",
+    );
     await call("unminimize");
     await call("set_focus");
-    await waitFor(async () => (await call("is_minimized")) === false, 5000, "restored again");
+    await waitFor(
+      async () => (await call("is_minimized")) === false,
+      5000,
+      "restored again",
+    );
+  });
+
+  test("a close request from the desktop reaches the page, which prevents it", async () => {
+    await pageCall(app.driver, "plugin:window|show");
+    const listen = await pageCall(app.driver, "plugin:event|listen", {
+      event: "window:close-requested",
+    });
+    assert.equal(listen.ok, true);
+    await app.driver.executeScript(`
+      window.__closes = 0;
+      const prev = window.__ostrelReceive;
+      window.__ostrelReceive = (t) => {
+        if (JSON.parse(t).event === "window:close-requested") window.__closes += 1;
+        prev && prev(t);
+      };`);
+    const env = { ...process.env, DISPLAY: app.display };
+    // The window manager's close binding sends the window a delete request.
+    const win = spawnSync(
+      "xdotool",
+      ["search", "--onlyvisible", "--name", "^Ostrel$"],
+      {
+        env,
+        encoding: "utf8",
+      },
+    ).stdout.trim();
+    assert.ok(win, "the visible window");
+    spawnSync("xdotool", ["windowfocus", "--sync", win], {
+      env,
+      timeout: 10000,
+    });
+    spawnSync("xdotool", ["key", "alt+F4"], { env, timeout: 10000 });
+    await waitFor(
+      async () =>
+        (await app.driver.executeScript("return window.__closes")) >= 1,
+      10000,
+      "the close request in the page",
+    );
+    assert.deepEqual(await pageCall(app.driver, "plugin:window|is_visible"), {
+      ok: true,
+      value: true,
+    });
+    await pageCall(app.driver, "plugin:event|unlisten", {
+      eventId: listen.value,
+    });
+  });
+
+  test("reveal asks the file manager; launch at login writes and removes its entry", async () => {
+    const file = join(app.dir, "ostrel-files", "logs", "Ostrel.log");
+    assert.deepEqual(
+      await pageCall(app.driver, "plugin:opener|reveal_item_in_dir", {
+        path: file,
+      }),
+      {
+        ok: true,
+        value: null,
+      },
+    );
+    const [shown] = await waitFor(
+      () => recordsOf("ShowItems").length && recordsOf("ShowItems"),
+    );
+    assert.deepEqual(shown.uris, [`file://${file}`]);
+
+    const entry = join(
+      app.dir,
+      "xdg-config",
+      "autostart",
+      "com.brindlecot.app.desktop",
+    );
+    const is = async () =>
+      (await pageCall(app.driver, "plugin:autostart|is_enabled")).value;
+    assert.equal(await is(), false);
+    assert.deepEqual(await pageCall(app.driver, "plugin:autostart|enable"), {
+      ok: true,
+      value: null,
+    });
+    assert.equal(await is(), true);
+    assert.match(
+      readFileSync(entry, "utf8"),
+      new RegExp(`^Exec="${app.exe}"$`, "m"),
+    );
+    await pageCall(app.driver, "plugin:autostart|disable");
+    assert.equal(await is(), false);
   });
 
   test("a second start exits 0 and leaves the running window as it was", async () => {
@@ -179,12 +338,18 @@ describe("in the page", () => {
       encoding: "utf8",
     });
     assert.equal(second.status, 0, second.stderr);
-    assert.deepEqual(await pageCall(app.driver, "ping"), { ok: true, value: "pong" });
+    assert.deepEqual(await pageCall(app.driver, "ping"), {
+      ok: true,
+      value: "pong",
+    });
     assert.deepEqual(await pageCall(app.driver, "plugin:window|is_visible"), {
       ok: true,
       value: false,
     });
-    const log = readFileSync(join(app.dir, "ostrel-files", "logs", "Ostrel.log"), "utf8");
+    const log = readFileSync(
+      join(app.dir, "ostrel-files", "logs", "Ostrel.log"),
+      "utf8",
+    );
     assert.equal(log.match(/Ostrel 0\.4\.0 starting/g).length, 1);
     await pageCall(app.driver, "plugin:window|show");
   });
@@ -198,8 +363,13 @@ describe("the tray", () => {
     chmodSync(exe, 0o755);
     const xvfb = await startXvfb();
     const before = recordsOf("RegisterStatusNotifierItem").length;
-    const proc = spawn(exe, [], { env: appEnv(dir, { DISPLAY: xvfb.display }), stdio: "ignore" });
-    const exited = new Promise((resolve) => proc.once("exit", (code) => resolve(code)));
+    const proc = spawn(exe, [], {
+      env: appEnv(dir, { DISPLAY: xvfb.display }),
+      stdio: "ignore",
+    });
+    const exited = new Promise((resolve) =>
+      proc.once("exit", (code) => resolve(code)),
+    );
     try {
       const reg = await waitFor(
         () => recordsOf("RegisterStatusNotifierItem").slice(before)[0],
@@ -216,10 +386,18 @@ describe("the tray", () => {
       assert.match(props, /'Ostrel', ''\)>/);
       assert.match(props, /'Menu': <objectpath '\/MenuBar'>/);
       const visible = () =>
-        spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Ostrel$"], {
-          env: { ...process.env, DISPLAY: xvfb.display },
-        }).status === 0;
-      assert.equal(visible(), false, "the window starts hidden without a page to show it");
+        spawnSync(
+          "xdotool",
+          ["search", "--onlyvisible", "--name", "^Ostrel$"],
+          {
+            env: { ...process.env, DISPLAY: xvfb.display },
+          },
+        ).status === 0;
+      assert.equal(
+        visible(),
+        false,
+        "the window starts hidden without a page to show it",
+      );
       clickMenuItem(reg.service, "Show Ostrel");
       await waitFor(visible, 10000, "the window to show");
       clickMenuItem(reg.service, "Quit");
@@ -234,7 +412,10 @@ describe("the tray", () => {
       );
       assert.match(
         entry,
-        new RegExp(`^Exec="${exe.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&")}"$`, "m"),
+        new RegExp(
+          `^Exec="${exe.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&")}"$`,
+          "m",
+        ),
       );
     } finally {
       proc.kill("SIGKILL");
