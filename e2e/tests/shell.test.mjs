@@ -423,4 +423,47 @@ describe("the tray", () => {
       rmSync(dir, { recursive: true, force: true });
     }
   });
+
+  test("Quit ends the program while a file dialog is open", async () => {
+    const before = recordsOf("RegisterStatusNotifierItem").length;
+    const app = await startApp(exeUnderTest);
+    try {
+      const reg = await waitFor(
+        () => recordsOf("RegisterStatusNotifierItem").slice(before)[0],
+        15000,
+        "the tray item to register",
+      );
+      // The real dialog: the page's call stays open while it shows.
+      await app.driver.executeScript(
+        `window.webkit.messageHandlers.ostrel.postMessage({ cmd: "plugin:dialog|open", args: { title: "Pick one" } });`,
+      );
+      const env = { ...process.env, DISPLAY: app.display };
+      await waitFor(
+        () =>
+          spawnSync(
+            "xdotool",
+            ["search", "--onlyvisible", "--name", "^Pick one$"],
+            { env },
+          ).status === 0,
+        10000,
+        "the dialog to show",
+      );
+      clickMenuItem(reg.service, "Quit");
+      const gone = () => {
+        try {
+          gdbusCall(
+            reg.service,
+            "/StatusNotifierItem",
+            "org.freedesktop.DBus.Peer.Ping",
+          );
+          return false;
+        } catch {
+          return true;
+        }
+      };
+      await waitFor(gone, 10000, "the program to end");
+    } finally {
+      await app.stop();
+    }
+  });
 });

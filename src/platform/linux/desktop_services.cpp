@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -94,6 +95,41 @@ void add_filters(GtkFileChooser* chooser, const std::vector<shell::FileFilter>& 
   }
 }
 
+// Dialogs run in a loop of their own; an exit request ends every such loop first, so "Quit"
+// works while a dialog is open.
+struct RunningDialog {
+  GMainLoop* loop;
+  int response = GTK_RESPONSE_CANCEL;
+  std::function<void()> hide;
+};
+std::vector<RunningDialog*> g_running;
+
+void on_response(GObject*, int response, gpointer p) {
+  auto* run = static_cast<RunningDialog*>(p);
+  run->response = response;
+  g_main_loop_quit(run->loop);
+}
+
+int run_dialog(GObject* dialog, std::function<void()> show, std::function<void()> hide) {
+  RunningDialog run{g_main_loop_new(nullptr, FALSE), GTK_RESPONSE_CANCEL, std::move(hide)};
+  gulong handler = g_signal_connect(dialog, "response", G_CALLBACK(on_response), &run);
+  g_running.push_back(&run);
+  show();
+  g_main_loop_run(run.loop);
+  std::erase(g_running, &run);
+  g_signal_handler_disconnect(dialog, handler);
+  g_main_loop_unref(run.loop);
+  return run.response;
+}
+
+int run_native(GtkFileChooserNative* d) {
+  auto* native = GTK_NATIVE_DIALOG(d);
+  gtk_native_dialog_set_modal(native, TRUE);
+  return run_dialog(
+      G_OBJECT(d), [native] { gtk_native_dialog_show(native); },
+      [native] { gtk_native_dialog_hide(native); });
+}
+
 std::string chooser_path(GtkFileChooser* c) {
   gchar* name = gtk_file_chooser_get_filename(c);
   std::string out = name ? name : "";
@@ -121,7 +157,7 @@ class GtkDialogs final : public shell::Dialogs {
       }
     }
     std::optional<std::vector<std::string>> out;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    if (run_native(d) == GTK_RESPONSE_ACCEPT) {
       out.emplace();
       GSList* names = gtk_file_chooser_get_filenames(chooser);
       for (GSList* n = names; n; n = n->next) {
@@ -150,7 +186,7 @@ class GtkDialogs final : public shell::Dialogs {
       g_free(base);
     }
     std::optional<std::string> out;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    if (run_native(d) == GTK_RESPONSE_ACCEPT) {
       out = chooser_path(chooser);
     }
     g_object_unref(d);
@@ -167,7 +203,9 @@ class GtkDialogs final : public shell::Dialogs {
     if (o.cancel_label)
       gtk_dialog_add_button(GTK_DIALOG(d), o.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(d), o.ok_label.c_str(), GTK_RESPONSE_OK);
-    bool ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+    bool ok = run_dialog(
+                  G_OBJECT(d), [d] { gtk_widget_show(d); }, [d] { gtk_widget_hide(d); }) ==
+              GTK_RESPONSE_OK;
     gtk_widget_destroy(d);
     return ok;
   }
@@ -310,6 +348,13 @@ class UnityLauncher final : public shell::LauncherBadge {
 };
 
 }  // namespace
+
+void cancel_running_dialogs() {
+  for (RunningDialog* run : g_running) {
+    run->hide();
+    g_main_loop_quit(run->loop);
+  }
+}
 
 std::unique_ptr<LinuxDesktop> make_linux_desktop(GApplication* app,
                                                  std::function<GtkWindow*()> parent) {

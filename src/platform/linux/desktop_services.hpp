@@ -3,6 +3,7 @@
 // opener (default handler, FileManager1), the launcher badge (Unity LauncherEntry) and the
 // StatusNotifierItem tray.
 
+#include <functional>
 #include <memory>
 
 #include <gtk/gtk.h>
@@ -25,5 +26,8 @@ std::unique_ptr<LinuxDesktop> make_linux_desktop(GApplication* app,
                                                  std::function<GtkWindow*()> parent);
 
 std::unique_ptr<shell::Tray> make_sni_tray(GApplication* app);
+
+// Cancels the dialogs that are open, so an exit request is not held up by one.
+void cancel_running_dialogs();
 
 }  // namespace ostrel::platform

@@ -276,6 +276,7 @@ int run_shell(shell::AppContext context, AppState& state, int argc, char** argv,
   state.exit_app = [](int code) {
     post_to_main([code] {
       g_shell->exit_code = code;
+      cancel_running_dialogs();
       g_application_quit(G_APPLICATION(g_shell->app));
     });
   };
