@@ -330,6 +330,22 @@ describe("in the page", () => {
     assert.equal(await is(), false);
   });
 
+  test("the tray's Show Ostrel brings a hidden window back", async () => {
+    const [reg] = recordsOf("RegisterStatusNotifierItem");
+    await pageCall(app.driver, "plugin:window|hide");
+    assert.deepEqual(await pageCall(app.driver, "plugin:window|is_visible"), {
+      ok: true,
+      value: false,
+    });
+    clickMenuItem(reg.service, "Show Ostrel");
+    await waitFor(
+      async () =>
+        (await pageCall(app.driver, "plugin:window|is_visible")).value === true,
+      10000,
+      "the window to show",
+    );
+  });
+
   test("a second start exits 0 and leaves the running window as it was", async () => {
     await pageCall(app.driver, "plugin:window|hide");
     const second = spawnSync(app.exe, [], {
@@ -356,7 +372,7 @@ describe("in the page", () => {
 });
 
 describe("the tray", () => {
-  test("registers its item; Show Ostrel shows the window and Quit ends with code 0", async () => {
+  test("registers its item; a left click shows the window and Quit ends with code 0", async () => {
     const dir = mkdtempSync(join(tmpdir(), "ostrel-tray-e2e-"));
     const exe = join(dir, "ostrel");
     copyFileSync(exeUnderTest, exe);
@@ -398,7 +414,23 @@ describe("the tray", () => {
         false,
         "the window starts hidden without a page to show it",
       );
-      clickMenuItem(reg.service, "Show Ostrel");
+      // A right click is the host's menu and shows nothing; a left click shows the window.
+      gdbusCall(
+        reg.service,
+        "/StatusNotifierItem",
+        "org.kde.StatusNotifierItem.ContextMenu",
+        "5",
+        "5",
+      );
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal(visible(), false);
+      gdbusCall(
+        reg.service,
+        "/StatusNotifierItem",
+        "org.kde.StatusNotifierItem.Activate",
+        "5",
+        "5",
+      );
       await waitFor(visible, 10000, "the window to show");
       clickMenuItem(reg.service, "Quit");
       const code = await Promise.race([
