@@ -13,7 +13,7 @@
 #include "imap/idle_manager.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/exe_path.hpp"
+#include "updater/paths.hpp"
 #include "log/log.hpp"
 
 namespace net = boost::asio;
@@ -45,7 +45,7 @@ std::string dump(const nlohmann::json& v) {
 
 void setup(Tool& tool) {
   ostrel::log::console_to_stderr();
-  auto exe = ostrel::current_exe_path();
+  auto exe = ostrel::updater::current_exe_path();
   std::filesystem::path dir = exe ? exe->parent_path() : std::filesystem::current_path();
   auto data = ostrel::data_folder_for(dir);
   std::error_code ec;

@@ -11,9 +11,9 @@
 #include "imap/idle_manager.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/exe_path.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "shell/app_context.hpp"
+#include "updater/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,7 @@ void app_setup(AppState&) {
 
 int run(int argc, char** argv) {
   // 1. The executable and its folder.
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   if (!exe) stop("current_exe", exe.error().detail);
   fs::path exe_dir = exe->parent_path();
   if (exe_dir.empty()) stop("exe parent");
