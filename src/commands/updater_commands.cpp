@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "dispatch/channel_arg.hpp"
@@ -29,34 +29,32 @@ namespace {
 constexpr std::string_view kUpdater = "ostrel_lib::updater";
 
 // A download may take minutes; it runs on a thread of its own so the runtime's workers stay
-// free for the mail commands.
-net::awaitable<CommandOutcome> on_own_thread(std::function<CommandOutcome()> work) {
-  auto ex = co_await net::this_coro::executor;
-  co_return co_await net::async_initiate<decltype(net::use_awaitable), void(CommandOutcome)>(
-      [work = std::move(work), ex](auto handler) mutable {
-        std::thread([work = std::move(work), handler = std::move(handler), ex]() mutable {
-          CommandOutcome out = work();
-          net::post(ex, [handler = std::move(handler), out = std::move(out)]() mutable {
-            std::move(handler)(std::move(out));
-          });
-        }).detach();
-      },
-      net::use_awaitable);
+// free for the mail commands. The answer resumes the awaiting task on its own executor.
+using Job = std::function<CommandOutcome()>;
+
+struct RunOnThread {
+  template <class Handler>
+  void operator()(Handler&& handler, Job job) const {
+    auto ex = net::get_associated_executor(handler);
+    std::thread([job = std::move(job), handler = std::forward<Handler>(handler), ex]() mutable {
+      CommandOutcome out = job();
+      job = nullptr;
+      net::post(ex, [handler = std::move(handler), out = std::move(out)]() mutable {
+        std::move(handler)(std::move(out));
+      });
+    }).detach();
+  }
+};
+
+template <class Token>
+auto async_on_own_thread(Job job, Token&& token) {
+  return net::async_initiate<Token, void(CommandOutcome)>(RunOnThread{}, token, std::move(job));
 }
 
-CommandOutcome updater_status(CommandCall&) {
-  auto exe = updater::current_exe_path();
-  if (!exe) return CommandOutcome::failure(exe.error().text());
-  return CommandOutcome::success(
-      nlohmann::json(updater::to_json(updater::updater_status_for(*exe))));
-}
-
-net::awaitable<CommandOutcome> updater_stage(CommandCall& call) {
-  auto args = call.arg();
-  updater::StageRequest request{args.text("version"), args.text("exeUrl"), args.text("sigUrl")};
-  ChannelRef progress = args.get("progress", read_channel);
-  auto send = call.state.send_channel;
-  co_return co_await on_own_thread([request = std::move(request), progress, send] {
+// Built outside the coroutine: g++ 12 mishandles init-captures of lambdas made inside one.
+Job stage_job(updater::StageRequest request, ChannelRef progress,
+              std::function<void(std::uint32_t, const nlohmann::json&)> send) {
+  return [request = std::move(request), progress, send = std::move(send)] {
     updater::ProgressSink sink = [&](const updater::UpdateProgress& p) {
       try {
         send(progress.id, nlohmann::json(updater::to_json(p)));
@@ -70,7 +68,22 @@ net::awaitable<CommandOutcome> updater_stage(CommandCall& call) {
     auto staged = updater::stage_update(request, trust, &sink, updater::staged_updates());
     if (!staged) return CommandOutcome::failure(staged.error().text());
     return CommandOutcome::success(path_to_text(*staged));
-  });
+  };
+}
+
+CommandOutcome updater_status(CommandCall&) {
+  auto exe = updater::current_exe_path();
+  if (!exe) return CommandOutcome::failure(exe.error().text());
+  return CommandOutcome::success(
+      nlohmann::json(updater::to_json(updater::updater_status_for(*exe))));
+}
+
+net::awaitable<CommandOutcome> updater_stage(CommandCall& call) {
+  auto args = call.arg();
+  updater::StageRequest request{args.text("version"), args.text("exeUrl"), args.text("sigUrl")};
+  ChannelRef progress = args.get("progress", read_channel);
+  Job job = stage_job(std::move(request), progress, call.state.send_channel);
+  co_return co_await async_on_own_thread(std::move(job), net::use_awaitable);
 }
 
 CommandOutcome updater_apply(CommandCall& call) {
