@@ -37,7 +37,12 @@ struct RunOnThread {
   void operator()(Handler&& handler, Job job) const {
     auto ex = net::get_associated_executor(handler);
     std::thread([job = std::move(job), handler = std::forward<Handler>(handler), ex]() mutable {
-      CommandOutcome out = job();
+      CommandOutcome out;
+      try {
+        out = job();
+      } catch (const std::exception& e) {
+        out = CommandOutcome::failure(std::string("io: ") + e.what());
+      }
       job = nullptr;
       net::post(ex, [handler = std::move(handler), out = std::move(out)]() mutable {
         std::move(handler)(std::move(out));
