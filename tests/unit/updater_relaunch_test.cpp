@@ -40,7 +40,8 @@ TEST(UpdaterRelaunch, StartsTheProgramFromItsFolderAfterTheParentEnds) {
              "if [ -e /proc/$$/fd/" +
                  std::to_string(leaked[0]) + " ] || [ -e /proc/$$/fd/" + std::to_string(leaked[1]) +
                  " ]; then fds=leaked; else fds=clean; fi\n"
-                 "{ pwd; ps -o sid= -p $$ | tr -d ' '; echo $fds; readlink /proc/$$/fd/0; } > '" +
+                 "{ pwd; sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4; echo $fds; readlink "
+                 "/proc/$$/fd/0; } > '" +
                  partial + "'\nmv '" + partial + "' '" + marker.string() + "'\n");
   fs::permissions(exe, fs::perms::owner_all);
 
@@ -68,6 +69,8 @@ TEST(UpdaterRelaunch, StartsTheProgramFromItsFolderAfterTheParentEnds) {
   std::getline(lines, fds);
   std::getline(lines, input);
   EXPECT_EQ(pwd, folder.string());
+  EXPECT_FALSE(sid.empty());
+  EXPECT_EQ(sid.find_first_not_of("0123456789"), std::string::npos) << sid;
   EXPECT_NE(sid, std::to_string(getsid(0)));
   EXPECT_EQ(fds, "clean");
   EXPECT_EQ(input, "/dev/null");
