@@ -96,6 +96,14 @@ int replace_file(const fs::path& target, std::string_view contents) {
   return 0;
 }
 
+// A link chosen as the target is written through, as opening the path would, and stays a link.
+fs::path through_link(const fs::path& target) {
+  std::error_code ec;
+  if (!fs::is_symlink(target, ec)) return target;
+  fs::path real = fs::canonical(target, ec);
+  return ec ? target : real;
+}
+
 int read_all(const fs::path& path, std::string& out) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return errno;
@@ -114,7 +122,7 @@ int read_all(const fs::path& path, std::string& out) {
 }  // namespace
 
 Result<Unit, std::string> backup_write_file(const std::string& path, std::string_view contents) {
-  if (int err = replace_file(fs::path(path), contents)) {
+  if (int err = replace_file(through_link(fs::path(path)), contents)) {
     return fail("write " + path + ": " + os_text(err));
   }
   return Unit{};

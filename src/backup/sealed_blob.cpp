@@ -1,7 +1,8 @@
 #include "backup/sealed_blob.hpp"
 
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <functional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -17,21 +18,13 @@ using ordered = nlohmann::ordered_json;
 constexpr std::array<std::string_view, 5> kFields = {"version", "kdf", "salt_b64", "nonce_b64",
                                                      "ciphertext_b64"};
 
-struct DuplicateField {
-  std::string name;
+// A fault found while the text is read; reading stops there.
+struct Fault {
+  std::string text;
 };
 
-// The JSON library keeps the last of two equal keys; a blob must not have two.
-ordered parse_refusing_duplicates(std::string_view text) {
-  std::set<std::string> seen;
-  auto callback = [&](int depth, ordered::parse_event_t event, ordered& parsed) {
-    if (depth == 1 && event == ordered::parse_event_t::key) {
-      auto name = parsed.get<std::string>();
-      if (!seen.insert(name).second) throw DuplicateField{name};
-    }
-    return true;
-  };
-  return ordered::parse(text, callback);
+bool is_field(std::string_view name) {
+  return std::find(kFields.begin(), kFields.end(), name) != kFields.end();
 }
 
 // "parse error at line 1, column 3: …" without the library's bracketed error id.
@@ -59,6 +52,35 @@ jsonr::Read<Unit> read_field(SealedBlob& blob, std::string_view name, const orde
   return Unit{};
 }
 
+// Reads the members as the parser meets them, so the first fault in the text is the one
+// reported: a field given twice (the JSON library would keep the last), a field of the wrong
+// type, or a syntax error.
+class MemberReader {
+ public:
+  explicit MemberReader(SealedBlob& blob) : blob_(blob) {}
+
+  bool operator()(int depth, ordered::parse_event_t event, ordered& parsed) {
+    using E = ordered::parse_event_t;
+    if (depth != 1) return true;
+    if (event == E::key) {
+      current_ = parsed.get<std::string>();
+      if (is_field(current_) && !seen_.insert(current_).second) {
+        throw Fault{"duplicate field `" + current_ + "`"};
+      }
+    } else if (event == E::value || event == E::object_end || event == E::array_end) {
+      if (!is_field(current_)) return true;
+      auto r = read_field(blob_, current_, parsed);
+      if (!r) throw Fault{std::move(r).error()};
+    }
+    return true;
+  }
+
+ private:
+  SealedBlob& blob_;
+  std::set<std::string> seen_;
+  std::string current_;
+};
+
 }  // namespace
 
 std::string write_sealed_blob(const SealedBlob& blob) {
@@ -72,25 +94,17 @@ std::string write_sealed_blob(const SealedBlob& blob) {
 }
 
 Result<SealedBlob, std::string> read_sealed_blob(std::string_view text) {
+  SealedBlob blob;
   ordered doc;
   try {
-    doc = parse_refusing_duplicates(text);
-  } catch (const DuplicateField& d) {
-    return fail("duplicate field `" + d.name + "`");
+    MemberReader reader(blob);
+    doc = ordered::parse(text.begin(), text.end(), std::ref(reader));
+  } catch (const Fault& f) {
+    return fail(f.text);
   } catch (const nlohmann::json::parse_error& e) {
     return fail(syntax_error_text(e));
   }
   if (!doc.is_object()) return fail(jsonr::invalid_type(nlohmann::json(doc), "struct SealedBlob"));
-
-  // Fields in the order they stand, so the first fault found is the first in the text.
-  SealedBlob blob;
-  for (const auto& [name, value] : doc.items()) {
-    for (std::string_view field : kFields) {
-      if (name != field) continue;
-      auto r = read_field(blob, field, value);
-      if (!r) return fail(std::move(r).error());
-    }
-  }
   for (std::string_view field : kFields) {
     if (!doc.contains(field)) return fail(jsonr::missing_field(field));
   }

@@ -25,4 +25,4 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-/usr/bin/python3 "$here/secret_service_test.py" "$invoke"
+PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$here/secret_service_test.py" "$invoke"

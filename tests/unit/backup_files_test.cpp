@@ -52,6 +52,16 @@ TEST(BackupFiles, WriteReplacesWholeAndLeavesNothingBeside) {
   EXPECT_EQ(*back, text);
 }
 
+TEST(BackupFiles, WritesThroughALinkAndKeepsIt) {
+  TempDir dir;
+  fs::create_directory(dir.path / "real");
+  std::ofstream(dir.path / "real" / "backup.ostrel") << "old";
+  fs::create_symlink(dir.path / "real" / "backup.ostrel", dir.path / "link.ostrel");
+  ASSERT_TRUE(backup_write_file((dir.path / "link.ostrel").string(), "new"));
+  EXPECT_TRUE(fs::is_symlink(dir.path / "link.ostrel"));
+  EXPECT_EQ(file_bytes(dir.path / "real" / "backup.ostrel"), "new");
+}
+
 TEST(BackupFiles, FailuresNameThePathAndKeepWhatWasThere) {
   TempDir dir;
   std::string missing = (dir.path / "no-such-folder" / "x.ostrel").string();

@@ -82,6 +82,8 @@ TEST(BackupUnseal, ChecksInOrderAndAnswersTheFirstFault) {
        R"({"version":1,"kdf":"argon2id","kdf":"argon2id","salt_b64":"","nonce_b64":"",)"
        R"("ciphertext_b64":""})",
        "parse blob: duplicate field `kdf`"},
+      {"first fault in the text wins", R"({"version":"1","kdf":"argon2id","kdf":"argon2id"})",
+       "parse blob: invalid type: string \"1\", expected u32"},
       {"not an object", "[]", "parse blob: invalid type: sequence, expected struct SealedBlob"},
       {"two documents", kVector + " {}",
        "parse blob: parse error at line 1, column 185: syntax error while parsing value - "
@@ -117,13 +119,16 @@ TEST(BackupUnseal, ChecksInOrderAndAnswersTheFirstFault) {
 
 TEST(BackupUnseal, AcceptsWhiteSpaceOrderAndExtraKeys) {
   ordered doc = ordered::parse(kVector);
-  ordered reordered = {{"extra", {{"nested", {1, 2}}}},
+  ordered reordered = {{"extra", {{"nested", {1, 2}}, {"version", "ignored"}}},
                        {"ciphertext_b64", doc["ciphertext_b64"]},
                        {"nonce_b64", doc["nonce_b64"]},
                        {"salt_b64", doc["salt_b64"]},
                        {"kdf", "argon2id"},
                        {"version", 1}};
-  for (const std::string& blob : {kVector + "\n", " \t" + reordered.dump(2) + "\r\n"}) {
+  std::string extra_twice = kVector;
+  extra_twice.insert(1, R"("note":1,"note":[2],)");
+  for (const std::string& blob :
+       {kVector + "\n", " \t" + reordered.dump(2) + "\r\n", extra_twice}) {
     auto r = backup_unseal(kPassword, blob);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(*r, kPlaintext);
