@@ -17,6 +17,9 @@ namespace ostrel {
 namespace imap {
 class IdleManager;
 }
+namespace credentials {
+class SecretStore;
+}
 namespace shell {
 class Window;
 }
@@ -28,6 +31,7 @@ struct AppState {
   std::filesystem::path logs_dir;                     // LogsDir
   std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
+  std::shared_ptr<credentials::SecretStore> secrets;  // the OS credential store
 
   // Runs a closure on the UI thread, after every closure posted before it.
   std::function<void(UiTask)> post_to_ui;
