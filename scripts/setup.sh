@@ -12,8 +12,12 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libdbusmenu-glib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dovecot-imapd python3 python3-aiosmtpd gnome-keyring libsecret-tools minisign openssl
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver openbox at-spi2-core
+  python3-argon2 python3-cryptography
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver openbox at-spi2-core xdotool
 )
+
+# Node.js 20 or newer with npm comes with the machine; Debian's own is the fallback.
+command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(npm)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -2,4 +2,6 @@
 
 #include "lib/run.hpp"
 
-int main(int argc, char** argv) { std::exit(ostrel::run(argc, argv)); }
+int main(int argc, char** argv) {
+  std::exit(ostrel::run(argc, argv));
+}

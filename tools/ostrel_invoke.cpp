@@ -15,6 +15,7 @@
 #include "lib/data_folder.hpp"
 #include "updater/paths.hpp"
 #include "log/log.hpp"
+#include "platform/linux/secret_service_store.hpp"
 
 namespace net = boost::asio;
 
@@ -54,6 +55,7 @@ void setup(Tool& tool) {
   tool.state.logs_dir = data / "logs";
   tool.state.idle = std::make_shared<ostrel::imap::IdleManager>();
   tool.state.runtime = ostrel::make_runtime();
+  tool.state.secrets = ostrel::platform::make_secret_service_store();
   tool.state.post_to_ui = [&tool](ostrel::UiTask t) { net::post(tool.ui, std::move(t)); };
   tool.state.exit_app = [&tool](int) { tool.quit_requested = true; };
   tool.state.emit_event = [](const std::string& name, const nlohmann::json& payload) {
@@ -94,11 +96,12 @@ int main(int argc, char** argv) {
       if (line.empty()) continue;
       auto msg = nlohmann::json::parse(line, nullptr, false);
       if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
-        std::cout << dump({{"ok", false}, {"error", "expected {\"cmd\":…, \"args\":…}"}}) << std::endl;
+        std::cout << dump({{"ok", false}, {"error", "expected {\"cmd\":…, \"args\":…}"}})
+                  << std::endl;
         continue;
       }
-      auto out = call(tool, msg["cmd"].get<std::string>(),
-                      msg.value("args", nlohmann::json::object()));
+      auto out =
+          call(tool, msg["cmd"].get<std::string>(), msg.value("args", nlohmann::json::object()));
       std::cout << dump(out.ok ? nlohmann::json{{"ok", true}, {"value", out.value}}
                                : nlohmann::json{{"ok", false}, {"error", out.error}})
                 << std::endl;

@@ -4,15 +4,24 @@ namespace ostrel {
 
 std::string_view kind_word(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::Io: return "io";
-    case ErrorKind::Tls: return "tls";
-    case ErrorKind::Imap: return "imap";
-    case ErrorKind::Smtp: return "smtp";
-    case ErrorKind::Resend: return "resend";
-    case ErrorKind::Parse: return "parse";
-    case ErrorKind::Config: return "config";
-    case ErrorKind::Http: return "http";
-    case ErrorKind::Json: return "json";
+    case ErrorKind::Io:
+      return "io";
+    case ErrorKind::Tls:
+      return "tls";
+    case ErrorKind::Imap:
+      return "imap";
+    case ErrorKind::Smtp:
+      return "smtp";
+    case ErrorKind::Resend:
+      return "resend";
+    case ErrorKind::Parse:
+      return "parse";
+    case ErrorKind::Config:
+      return "config";
+    case ErrorKind::Http:
+      return "http";
+    case ErrorKind::Json:
+      return "json";
   }
   return "io";
 }
@@ -31,6 +40,8 @@ std::string os_error_message(const std::error_code& ec) {
   return ec.message();
 }
 
-AppError AppError::io(const std::error_code& ec) { return io(os_error_message(ec)); }
+AppError AppError::io(const std::error_code& ec) {
+  return io(os_error_message(ec));
+}
 
 }  // namespace ostrel

@@ -21,12 +21,14 @@ const nlohmann::json* Args::lookup(std::string_view key) const {
 const nlohmann::json& Args::require(std::string_view key) const {
   const nlohmann::json* v = lookup(key);
   if (!v) {
-    throw ArgumentError(frame(
-        key, "command " + std::string(cmd_) + " missing required key " + std::string(key)));
+    throw ArgumentError(
+        frame(key, "command " + std::string(cmd_) + " missing required key " + std::string(key)));
   }
   return *v;
 }
 
-nlohmann::json Args::any(std::string_view key) const { return require(key); }
+nlohmann::json Args::any(std::string_view key) const {
+  return require(key);
+}
 
 }  // namespace ostrel

@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "commands/app_commands.hpp"
+#include "commands/backup_commands.hpp"
+#include "commands/secrets_commands.hpp"
 #include "commands/updater_commands.hpp"
 #include "dispatch/command.hpp"
 
@@ -11,6 +13,8 @@ namespace {
 CommandTable build_table() {
   CommandTable table;
   commands::add_app_commands(table);
+  commands::add_secrets_commands(table);
+  commands::add_backup_commands(table);
   commands::add_updater_commands(table);
   return table;
 }

@@ -42,15 +42,24 @@ Read<T> unsigned_in_range(const json& v, std::string_view name) {
 
 std::string describe(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + float_text(v.get<double>()) + "`";
-    case json::value_t::string: return "string " + json(v.get<std::string>()).dump();
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + float_text(v.get<double>()) + "`";
+    case json::value_t::string:
+      return "string " + json(v.get<std::string>()).dump();
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -90,8 +99,12 @@ Read<bool> boolean(const json& v) {
   return v.get<bool>();
 }
 
-Read<std::uint16_t> u16(const json& v) { return unsigned_in_range<std::uint16_t>(v, "u16"); }
-Read<std::uint32_t> u32(const json& v) { return unsigned_in_range<std::uint32_t>(v, "u32"); }
+Read<std::uint16_t> u16(const json& v) {
+  return unsigned_in_range<std::uint16_t>(v, "u16");
+}
+Read<std::uint32_t> u32(const json& v) {
+  return unsigned_in_range<std::uint32_t>(v, "u32");
+}
 
 Read<std::int64_t> i64(const json& v) {
   if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();

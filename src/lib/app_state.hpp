@@ -17,6 +17,9 @@ namespace ostrel {
 namespace imap {
 class IdleManager;
 }
+namespace credentials {
+class SecretStore;
+}
 namespace shell {
 class Window;
 }
@@ -24,10 +27,11 @@ class Window;
 using UiTask = std::function<void()>;
 
 struct AppState {
-  std::string db_url;                          // DbUrl
-  std::filesystem::path logs_dir;              // LogsDir
-  std::shared_ptr<imap::IdleManager> idle;     // IdleManager
+  std::string db_url;                                 // DbUrl
+  std::filesystem::path logs_dir;                     // LogsDir
+  std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
+  std::shared_ptr<credentials::SecretStore> secrets;  // the OS credential store
 
   // Runs a closure on the UI thread, after every closure posted before it.
   std::function<void(UiTask)> post_to_ui;

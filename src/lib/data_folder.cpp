@@ -17,7 +17,9 @@ bool present(const fs::path& p) {
 
 }  // namespace
 
-fs::path data_folder_for(const fs::path& exe_dir) { return exe_dir / kDataFolderName; }
+fs::path data_folder_for(const fs::path& exe_dir) {
+  return exe_dir / kDataFolderName;
+}
 
 void move_legacy_database(const fs::path& data_dir) {
   const fs::path legacy = data_dir / kLegacyDatabaseName;

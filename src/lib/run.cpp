@@ -12,6 +12,7 @@
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
 #include "platform/linux/gtk_shell.hpp"
+#include "platform/linux/secret_service_store.hpp"
 #include "shell/app_context.hpp"
 #include "updater/paths.hpp"
 
@@ -86,6 +87,7 @@ int run(int argc, char** argv) {
   // 7 to 9. Plugins, state and the dispatcher.
   state.idle = std::make_shared<imap::IdleManager>();
   state.runtime = make_runtime();
+  state.secrets = platform::make_secret_service_store();
 
   // 10. The application context.
   shell::AppContext context = build_context_on_big_stack();

@@ -4,6 +4,8 @@
 
 namespace ostrel {
 
-std::string path_to_text(const std::filesystem::path& p) { return sanitize_utf8(p.native()); }
+std::string path_to_text(const std::filesystem::path& p) {
+  return sanitize_utf8(p.native());
+}
 
 }  // namespace ostrel

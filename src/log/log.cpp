@@ -80,11 +80,16 @@ Logger& logger() {
 
 std::string_view level_name(Level level) {
   switch (level) {
-    case Level::Error: return "ERROR";
-    case Level::Warn: return "WARN";
-    case Level::Info: return "INFO";
-    case Level::Debug: return "DEBUG";
-    case Level::Trace: return "TRACE";
+    case Level::Error:
+      return "ERROR";
+    case Level::Warn:
+      return "WARN";
+    case Level::Info:
+      return "INFO";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Trace:
+      return "TRACE";
   }
   return "INFO";
 }
@@ -104,9 +109,13 @@ void write(Level level, std::string_view target, std::string_view message) {
   logger().out->log(spdlog::level::info, "[{}][{}] {}", target, level_name(level), message);
 }
 
-Status open_file(const std::filesystem::path& dir) { return logger().file->open(dir); }
+Status open_file(const std::filesystem::path& dir) {
+  return logger().file->open(dir);
+}
 
-void flush() { logger().out->flush(); }
+void flush() {
+  logger().out->flush();
+}
 
 void console_to_stderr() {
   auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();

@@ -33,11 +33,13 @@ void error(std::string_view target, fmt::format_string<A...> f, A&&... a) {
 }
 template <class... A>
 void warn(std::string_view target, fmt::format_string<A...> f, A&&... a) {
-  if (enabled(Level::Warn, target)) write(Level::Warn, target, fmt::format(f, std::forward<A>(a)...));
+  if (enabled(Level::Warn, target))
+    write(Level::Warn, target, fmt::format(f, std::forward<A>(a)...));
 }
 template <class... A>
 void info(std::string_view target, fmt::format_string<A...> f, A&&... a) {
-  if (enabled(Level::Info, target)) write(Level::Info, target, fmt::format(f, std::forward<A>(a)...));
+  if (enabled(Level::Info, target))
+    write(Level::Info, target, fmt::format(f, std::forward<A>(a)...));
 }
 template <class... A>
 void debug(std::string_view target, fmt::format_string<A...> f, A&&... a) {

@@ -15,7 +15,9 @@ RotatingFile::~RotatingFile() {
   if (file_) std::fclose(file_);
 }
 
-fs::path RotatingFile::current_path() const { return rules_.dir / (rules_.base + rules_.extension); }
+fs::path RotatingFile::current_path() const {
+  return rules_.dir / (rules_.base + rules_.extension);
+}
 
 Status RotatingFile::open() {
   std::error_code ec;
@@ -73,8 +75,8 @@ fs::path RotatingFile::set_aside_name() const {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
   for (long bump = 0;; ++bump) {
     char name[128];
-    std::snprintf(name, sizeof name, "%s_%s-%03ld%s", rules_.base.c_str(), stamp,
-                  ms + bump, rules_.extension.c_str());
+    std::snprintf(name, sizeof name, "%s_%s-%03ld%s", rules_.base.c_str(), stamp, ms + bump,
+                  rules_.extension.c_str());
     fs::path p = rules_.dir / name;
     if (!fs::exists(p)) return p;
   }

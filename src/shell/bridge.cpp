@@ -11,7 +11,9 @@ nlohmann::json ok_reply(nlohmann::json value) {
   return {{"ok", true}, {"value", std::move(value)}};
 }
 
-nlohmann::json error_reply(std::string text) { return {{"ok", false}, {"error", std::move(text)}}; }
+nlohmann::json error_reply(std::string text) {
+  return {{"ok", false}, {"error", std::move(text)}};
+}
 
 namespace {
 

@@ -43,9 +43,12 @@ void add_window_ops(ShellOpTable& t) {
   t.push_back(window_op("toggle_maximize", act(&Window::toggle_maximize)));
   t.push_back(window_op("internal_toggle_maximize", act(&Window::toggle_maximize)));
   t.push_back(window_op("start_dragging", act(&Window::start_dragging)));
-  t.push_back(window_op("is_maximized", [](Window& w, const Json&) -> Json { return w.is_maximized(); }));
-  t.push_back(window_op("is_minimized", [](Window& w, const Json&) -> Json { return w.is_minimized(); }));
-  t.push_back(window_op("is_visible", [](Window& w, const Json&) -> Json { return w.is_visible(); }));
+  t.push_back(
+      window_op("is_maximized", [](Window& w, const Json&) -> Json { return w.is_maximized(); }));
+  t.push_back(
+      window_op("is_minimized", [](Window& w, const Json&) -> Json { return w.is_minimized(); }));
+  t.push_back(
+      window_op("is_visible", [](Window& w, const Json&) -> Json { return w.is_visible(); }));
   t.push_back(window_op("title", [](Window& w, const Json&) -> Json { return w.title(); }));
   t.push_back(window_op("set_title", [](Window& w, const Json& args) -> Json {
     if (args.is_object() && args.contains("value") && args["value"].is_string()) {

@@ -129,8 +129,13 @@ export const api = {
     invoke<null>("imap_rename_folder", { config, from, to }),
   imapDeleteFolder: (config: ImapConfig, path: string) =>
     invoke<null>("imap_delete_folder", { config, path }),
-  imapSetFlags: (config: ImapConfig, folder: string, uid: number, flags: string[], mode: FlagMode) =>
-    invoke<null>("imap_set_flags", { config, folder, uid, flags, mode }),
+  imapSetFlags: (
+    config: ImapConfig,
+    folder: string,
+    uid: number,
+    flags: string[],
+    mode: FlagMode,
+  ) => invoke<null>("imap_set_flags", { config, folder, uid, flags, mode }),
   imapSetFlagsBulk: (
     config: ImapConfig,
     folder: string,
@@ -186,8 +191,7 @@ export const api = {
     );
   },
   updaterApply: (stagedPath: string) => invoke<null>("updater_apply", { stagedPath }),
-  logFrontend: (level: string, message: string) =>
-    invoke<null>("log_frontend", { level, message }),
+  logFrontend: (level: string, message: string) => invoke<null>("log_frontend", { level, message }),
   imapSaveRawMessage: (config: ImapConfig, folder: string, uid: number, destPath: string) =>
     invoke<null>("imap_save_raw_message", { config, folder, uid, destPath }),
   imapImportEml: (config: ImapConfig, folder: string, filePath: string) =>

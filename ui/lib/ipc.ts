@@ -112,7 +112,8 @@ export function receive(text: string): void {
     return;
   }
   if (msg.kind === "event" && msg.event) {
-    for (const h of eventHandlers.get(msg.event) ?? []) h({ event: msg.event, payload: msg.payload });
+    for (const h of eventHandlers.get(msg.event) ?? [])
+      h({ event: msg.event, payload: msg.payload });
   } else if (msg.kind === "channel" && msg.id !== undefined) {
     channels.get(msg.id)?.deliver(msg.index, msg.message);
   }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -38,7 +40,9 @@ std::string app_origin() {
   return std::string(shell::kAppScheme) + "://" + std::string(shell::kAppHost);
 }
 
-std::string start_url(const Shell& s) { return app_origin() + "/" + s.context.window.url; }
+std::string start_url(const Shell& s) {
+  return app_origin() + "/" + s.context.window.url;
+}
 
 bool is_app_uri(const char* uri) {
   if (!uri) return false;
@@ -71,7 +75,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer) {
   GBytes* gbytes = g_bytes_new_with_free_func(
       data->data(), data->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, data);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(gbytes));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, g_bytes_get_size(gbytes));
   std::string type(shell::content_type_for(file->path));
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -86,19 +91,21 @@ void serve_request(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(gbytes);
 }
 
+void return_json(JSCContext* js, WebKitScriptMessageReply* reply, const nlohmann::json& body) {
+  std::string text = json_text(body);
+  JSCValue* v = jsc_value_new_from_json(js, text.c_str());
+  webkit_script_message_reply_return_value(reply, v);
+  g_object_unref(v);
+}
+
 // A call from the page; the promise it holds resolves with our {ok, …} reply.
-gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                         gpointer) {
+gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
+                         WebKitScriptMessageReply* reply, gpointer) {
   const char* uri = g_shell->view ? webkit_web_view_get_uri(g_shell->view) : nullptr;
   JSCContext* js = jsc_value_get_context(value);
-  auto answer = [js, reply](const nlohmann::json& body) {
-    std::string text = json_text(body);
-    JSCValue* v = jsc_value_new_from_json(js, text.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
-  };
   if (!is_app_uri(uri)) {
-    answer(shell::error_reply("calls are admitted only from the application's own page"));
+    return_json(js, reply,
+                shell::error_reply("calls are admitted only from the application's own page"));
     return TRUE;
   }
   gchar* raw = jsc_value_to_json(value, 0);
@@ -107,10 +114,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
   shell::handle_page_call(call, *g_shell->state, "main", [js, reply](nlohmann::json body) {
-    std::string text = json_text(body);
-    JSCValue* v = jsc_value_new_from_json(js, text.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
+    return_json(js, reply, body);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   });
@@ -180,13 +184,15 @@ WebKitWebView* create_view(Shell& s) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ostrel");
   if (s.options.automation) {
     webkit_web_context_set_automation_allowed(s.web_context, TRUE);
-    g_signal_connect(s.web_context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
+    g_signal_connect(s.web_context, "automation-started", G_CALLBACK(on_automation_started),
+                     nullptr);
   }
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   g_signal_connect(ucm, "script-message-with-reply-received::ostrel", G_CALLBACK(on_page_message),
                    nullptr);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName,
+                                                                         nullptr);
 
   WebKitSettings* settings = webkit_settings_new();
 #if defined(OSTREL_AUTOMATION)
@@ -204,9 +210,6 @@ WebKitWebView* create_view(Shell& s) {
   g_object_unref(ucm);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  if (!s.context.window.drag_drop_enabled) {
-    // The page gets the web view's own drag events; the shell reports no file drops.
-  }
   return view;
 }
 
@@ -244,7 +247,9 @@ void on_startup(GApplication*, gpointer) {
 }
 
 // A second start hands its command line over; the running instance ignores it.
-int on_command_line(GApplication*, GApplicationCommandLine*, gpointer) { return 0; }
+int on_command_line(GApplication*, GApplicationCommandLine*, gpointer) {
+  return 0;
+}
 
 }  // namespace
 
@@ -268,7 +273,15 @@ int run_shell(shell::AppContext context, AppState& state, int argc, char** argv,
     send_to_page({{"kind", "event"}, {"event", name}, {"payload", payload}});
   };
   state.send_channel = [](std::uint32_t id, const nlohmann::json& message) {
-    send_to_page({{"kind", "channel"}, {"id", id}, {"message", message}});
+    // Each message carries its place on the channel so the page can keep the order.
+    static std::mutex mutex;
+    static std::map<std::uint32_t, std::uint64_t> next_index;
+    std::uint64_t index;
+    {
+      std::lock_guard lock(mutex);
+      index = next_index[id]++;
+    }
+    send_to_page({{"kind", "channel"}, {"id", id}, {"index", index}, {"message", message}});
   };
   state.main_window = []() -> shell::Window* { return g_shell ? g_shell->window.get() : nullptr; };
 

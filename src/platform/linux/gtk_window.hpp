@@ -25,7 +25,9 @@ class GtkMainWindow final : public shell::Window {
   bool is_minimized() const override;
   bool is_visible() const override { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
   void start_dragging() override;
-  void set_title(const std::string& title) override { gtk_window_set_title(window_, title.c_str()); }
+  void set_title(const std::string& title) override {
+    gtk_window_set_title(window_, title.c_str());
+  }
   std::string title() const override;
 
   GtkWindow* gtk() const { return window_; }
