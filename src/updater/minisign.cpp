@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "backup/base64.hpp"
 #include "json/utf8.hpp"
-#include "updater/base64.hpp"
 
 namespace ostrel::updater {
 
@@ -23,6 +23,12 @@ constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 template <std::size_t N>
 void copy_bytes(std::array<std::uint8_t, N>& out, std::string_view from) {
   std::copy_n(reinterpret_cast<const std::uint8_t*>(from.data()), N, out.begin());
+}
+
+std::optional<std::string> base64_decode_strict(std::string_view text) {
+  auto bytes = backup::base64_decode(text);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 // Lines end at LF; a CR before the LF is dropped.

@@ -1,12 +1,7 @@
 #include "updater/stage.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "lib/text_path.hpp"
+#include "lib/whole_file.hpp"
 #include "log/log.hpp"
 #include "updater/minisign.hpp"
 #include "updater/url_rule.hpp"
@@ -20,39 +15,12 @@ namespace {
 constexpr std::string_view kCommands = "ostrel_lib::commands";
 constexpr std::string_view kUpdater = "ostrel_lib::updater";
 
-std::string errno_text(int err) {
-  return os_error_message(std::error_code(err, std::system_category()));
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes beside the target and renames over it, so the staged name only ever holds a whole
+// Written beside the target and renamed over it, so the staged name only ever holds a whole
 // file; two stagings of one version each land whole, the later one winning.
 Status write_staged(const fs::path& target, std::string_view bytes) {
-  auto failed = [&](int err) {
-    return AppError::config("write " + path_to_text(target) + ": " + errno_text(err));
-  };
-  std::string tmpl =
-      (target.parent_path() / ("." + target.filename().native() + ".XXXXXX")).native();
-  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  int err = 0;
-  if (::fchmod(fd, 0755) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmpl.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tmpl.c_str());
-    return failed(err);
+  if (int err = replace_file(target, bytes, 0755)) {
+    return AppError::config("write " + path_to_text(target) + ": " +
+                            os_error_message(std::error_code(err, std::system_category())));
   }
   return ok_status();
 }

@@ -1,7 +1,6 @@
 #include "updater/staged_updates.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "lib/whole_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -13,25 +12,6 @@ fs::path normal(const fs::path& p) {
   std::error_code ec;
   fs::path abs = fs::absolute(p, ec);
   return (ec ? p : abs).lexically_normal();
-}
-
-// The whole file, read without following a link put in its place.
-std::optional<std::string> read_regular_file(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
 }
 
 }  // namespace
@@ -68,8 +48,8 @@ Result<fs::path> confirm_staged(const StagedUpdates& list, const fs::path& stagi
     return AppError::config("refusing staged update " + staged +
                             ": it was not staged and verified by this run");
   }
-  auto bytes = read_regular_file(file);
-  if (!bytes || blake2b512(*bytes) != *digest) {
+  std::string bytes;
+  if (read_whole_file(file, bytes, false) != 0 || blake2b512(bytes) != *digest) {
     return AppError::config("refusing staged update " + staged +
                             ": it changed after it was verified");
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "../support/minisign_tool.hpp"
+#include "../unit/temp_dir.hpp"
 #include "updater/download.hpp"
 #include "updater/stage.hpp"
 #include "updater/swap.hpp"
@@ -14,7 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MinisignKey;
 using testing::read_file;
-using testing::TempDir;
 using testing::write_file;
 
 constexpr std::string_view kHost = "127.0.0.1";
@@ -184,16 +184,16 @@ class Staging : public ::testing::Test {
   std::vector<fs::path> staged_files() const {
     std::vector<fs::path> out;
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(dir / "ostrel-files" / "update", ec))
+    for (auto& e : fs::directory_iterator(dir.path / "ostrel-files" / "update", ec))
       out.push_back(e.path());
     return out;
   }
 
   TempDir dir;
   TempDir keys;
-  MinisignKey key{keys.path()};
+  MinisignKey key{keys.path};
   std::string public_key;
-  fs::path exe = dir / "ostrel";
+  fs::path exe = dir.path / "ostrel";
   StagedUpdates list;
   std::vector<UpdateProgress> reports;
 };
@@ -203,7 +203,7 @@ TEST_F(Staging, VerifiedReleaseIsStagedExecutableAndCanBeSwappedIn) {
   write_file(exe, "running release");
   auto staged = stage("1.2.0", "ostrel-1.2.0", "ostrel-1.2.0.minisig");
   ASSERT_TRUE(staged) << staged.error().text();
-  EXPECT_EQ(*staged, dir / "ostrel-files" / "update" / "1.2.0-ostrel");
+  EXPECT_EQ(*staged, dir.path / "ostrel-files" / "update" / "1.2.0-ostrel");
   EXPECT_EQ(read_file(*staged), bytes);
   EXPECT_EQ(fs::status(*staged).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
   EXPECT_EQ(staged_files(), std::vector<fs::path>{*staged});  // no temporary file left
@@ -216,7 +216,7 @@ TEST_F(Staging, VerifiedReleaseIsStagedExecutableAndCanBeSwappedIn) {
 
   ASSERT_TRUE(swap_in_staged(exe, staged->string(), list));
   EXPECT_EQ(read_file(exe), bytes);
-  EXPECT_EQ(read_file(dir / "ostrel.old"), "running release");
+  EXPECT_EQ(read_file(dir.path / "ostrel.old"), "running release");
 }
 
 TEST_F(Staging, StagingAVersionAgainReplacesTheFile) {
@@ -232,7 +232,7 @@ TEST_F(Staging, StagingAVersionAgainReplacesTheFile) {
 
 TEST_F(Staging, FailuresLeaveNoStagedFile) {
   std::string bytes = release("rel", 3000);
-  MinisignKey other(keys.path(), "other");
+  MinisignKey other(keys.path, "other");
   write_file(served() / "by-other", bytes);
   other.sign(served() / "by-other");
   write_file(served() / "edited", bytes + "x");

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/minisign_tool.hpp"
-#include "updater/base64.hpp"
+#include "backup/base64.hpp"
+#include "temp_dir.hpp"
 #include "updater/minisign.hpp"
 #include "updater/release_trust.hpp"
 
@@ -11,22 +12,15 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MinisignKey;
 using testing::read_file;
-using testing::TempDir;
 using testing::write_file;
 
 std::string base64_encode(std::string_view in) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < in.size(); i += 3) {
-    std::uint32_t n = static_cast<std::uint8_t>(in[i]) << 16;
-    if (i + 1 < in.size()) n |= static_cast<std::uint8_t>(in[i + 1]) << 8;
-    if (i + 2 < in.size()) n |= static_cast<std::uint8_t>(in[i + 2]);
-    out += a[(n >> 18) & 63];
-    out += a[(n >> 12) & 63];
-    out += i + 1 < in.size() ? a[(n >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? a[n & 63] : '=';
-  }
-  return out;
+  return backup::base64_encode(backup::Bytes(in.begin(), in.end()));
+}
+
+std::string base64_decode(std::string_view in) {
+  auto bytes = backup::base64_decode(in).value();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Replaces line `index` (0-based) of a signature text.
@@ -69,13 +63,13 @@ class Minisign : public ::testing::Test {
   }
 
   TempDir dir;
-  MinisignKey key{dir.path()};
-  fs::path file = dir / "ostrel";
+  MinisignKey key{dir.path};
+  fs::path file = dir.path / "ostrel";
   std::string sig_text;
 };
 
 TEST_F(Minisign, PrehashedSignatureOfTheToolVerifies) {
-  EXPECT_EQ(base64_decode_strict(line_of(sig_text, 1)).value().substr(0, 2), "ED");
+  EXPECT_EQ(base64_decode(line_of(sig_text, 1)).substr(0, 2), "ED");
   EXPECT_EQ(check(sig_text), "ok");
   auto s = read_signature_file(sig_text);
   ASSERT_TRUE(s);
@@ -96,18 +90,18 @@ TEST_F(Minisign, RefusalsCarryTheVerifierReasons) {
   EXPECT_EQ(check(sig_text, key.public_key(), read_file(file) + "x"), failed);
   EXPECT_EQ(check(with_line(sig_text, 2, "trusted comment: timestamp:2 file:release")), failed);
 
-  MinisignKey other(dir.path(), "other");
+  MinisignKey other(dir.path, "other");
   EXPECT_EQ(check(sig_text, other.public_key(), read_file(file)),
             "verify: The signature was created with a different key than the one provided");
 
-  write_file(dir / "legacy", read_file(file));
-  std::string legacy = read_file(key.sign(dir / "legacy", true));
+  write_file(dir.path / "legacy", read_file(file));
+  std::string legacy = read_file(key.sign(dir.path / "legacy", true));
   EXPECT_EQ(check(legacy), "verify: Unexpected signature algorithm");
 }
 
 TEST_F(Minisign, MalformedSignatureFiles) {
   const std::string bad = "read: Invalid encoding in minisign data";
-  std::string raw_sig = base64_decode_strict(line_of(sig_text, 1)).value();
+  std::string raw_sig = base64_decode(line_of(sig_text, 1));
   std::string other_algo = raw_sig;
   other_algo[1] = 'X';
   const std::pair<std::string, std::string> cases[] = {
@@ -128,26 +122,13 @@ TEST_F(Minisign, MalformedSignatureFiles) {
 TEST(MinisignKey, PublicKeyDecoding) {
   auto compiled = decode_public_key(UPDATE_PUBLIC_KEY);
   EXPECT_TRUE(compiled) << compiled.error();
-  std::string raw = base64_decode_strict(UPDATE_PUBLIC_KEY).value();
+  std::string raw = base64_decode(UPDATE_PUBLIC_KEY);
   EXPECT_EQ(decode_public_key(base64_encode(raw.substr(0, 41))).error(),
             "Invalid encoding in minisign data");
   EXPECT_EQ(decode_public_key("not base64!").error(), "Invalid encoding in minisign data");
   raw[0] = 'F';
   EXPECT_EQ(decode_public_key(base64_encode(raw)).error(),
             "This signature algorithm is not supported by this implementation");
-}
-
-TEST(UpdaterBase64, StrictCanonicalForm) {
-  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
-      {"", ""},       {"AA==", std::string(1, '\0')},
-      {"QUI=", "AB"}, {"QUJD", "ABC"},
-      {"AB==", {}},   {"QUJ=", {}},
-      {"AA=", {}},    {"A===", {}},
-      {"AA=A", {}},   {"QU JD", {}},
-      {"QUJD\n", {}}, {"QU-D", {}},
-      {"====", {}},
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(base64_decode_strict(in), want) << in;
 }
 
 }  // namespace

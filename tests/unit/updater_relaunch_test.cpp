@@ -5,7 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../support/temp_dir.hpp"
+#include "../support/test_files.hpp"
+#include "temp_dir.hpp"
 #include "updater/relaunch.hpp"
 
 namespace ostrel::updater {
@@ -13,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-using testing::TempDir;
 using testing::write_file;
 
 bool wait_for_file(const fs::path& p, std::chrono::seconds limit) {
@@ -27,14 +27,14 @@ bool wait_for_file(const fs::path& p, std::chrono::seconds limit) {
 
 TEST(UpdaterRelaunch, StartsTheProgramFromItsFolderAfterTheParentEnds) {
   TempDir dir;
-  fs::path folder = dir / "My Apps 'q' \"dq\" $HOME `x` ; $(false)";
+  fs::path folder = dir.path / "My Apps 'q' \"dq\" $HOME `x` ; $(false)";
   fs::create_directory(folder);
-  fs::path marker = dir / "marker";
+  fs::path marker = dir.path / "marker";
   fs::path exe = folder / "ostrel $1 'new'";
   int leaked[2];
   ASSERT_EQ(pipe(leaked), 0);  // descriptors without close-on-exec the relauncher must not pass on
   // Records its working folder, its session, whether it holds our pipe, and its standard input.
-  std::string partial = (dir / "partial").string();
+  std::string partial = (dir.path / "partial").string();
   write_file(exe,
              "#!/bin/sh\n"
              "if [ -e /proc/$$/fd/" +

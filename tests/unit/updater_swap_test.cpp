@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../support/temp_dir.hpp"
+#include "../support/test_files.hpp"
+#include "temp_dir.hpp"
 #include "updater/paths.hpp"
 #include "updater/swap.hpp"
 
@@ -9,7 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-using testing::TempDir;
 using testing::write_file;
 
 // An executable folder with a running release and a verified staged one.
@@ -24,7 +24,7 @@ class Swap : public ::testing::Test {
 
   std::vector<std::string> folder() const {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir.path())) {
+    for (auto& e : fs::directory_iterator(dir.path)) {
       if (e.is_regular_file())
         names.push_back(e.path().filename().string() + "=" + read_file(e.path()));
     }
@@ -33,13 +33,13 @@ class Swap : public ::testing::Test {
   }
 
   TempDir dir;
-  fs::path exe = dir / "ostrel";
+  fs::path exe = dir.path / "ostrel";
   fs::path staged_path;
   StagedUpdates list;
 };
 
 TEST_F(Swap, SuccessLeavesTheNewReleaseAndTheRollbackCopy) {
-  write_file(dir / "ostrel.old", "release before last");
+  write_file(dir.path / "ostrel.old", "release before last");
   ASSERT_TRUE(swap_in_staged(exe, staged_path.string(), list));
   EXPECT_EQ(folder(),
             (std::vector<std::string>{"ostrel.old=running release", "ostrel=staged release"}));
@@ -48,8 +48,8 @@ TEST_F(Swap, SuccessLeavesTheNewReleaseAndTheRollbackCopy) {
 }
 
 TEST_F(Swap, AFolderInTheRollbackPlaceStopsBeforeAnyChange) {
-  fs::create_directory(dir / "ostrel.old");  // cannot be deleted as a file, nor renamed over
-  write_file(dir / "ostrel.old" / "x", "");
+  fs::create_directory(dir.path / "ostrel.old");  // cannot be deleted as a file, nor renamed over
+  write_file(dir.path / "ostrel.old" / "x", "");
   auto r = swap_in_staged(exe, staged_path.string(), list);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().detail.rfind("could not move the current executable: ", 0), 0u);
@@ -59,8 +59,8 @@ TEST_F(Swap, AFolderInTheRollbackPlaceStopsBeforeAnyChange) {
 
 TEST_F(Swap, RefusalsTouchNoFile) {
   TempDir elsewhere;
-  write_file(elsewhere / "1.2.0-ostrel", "staged release");
-  list.remember(elsewhere / "1.2.0-ostrel", blake2b512("staged release"));
+  write_file(elsewhere.path / "1.2.0-ostrel", "staged release");
+  list.remember(elsewhere.path / "1.2.0-ostrel", blake2b512("staged release"));
   fs::path unlisted = staged_path.parent_path() / "9.9.9-ostrel";
   write_file(unlisted, "unverified");
   fs::path link = staged_path.parent_path() / "link";
@@ -69,9 +69,10 @@ TEST_F(Swap, RefusalsTouchNoFile) {
 
   const std::string not_ours = ": it was not staged and verified by this run";
   const std::pair<std::string, std::string> cases[] = {
-      {(dir / "nothing").string(), "staged update missing: " + (dir / "nothing").string()},
-      {(elsewhere / "1.2.0-ostrel").string(),
-       "refusing staged update " + (elsewhere / "1.2.0-ostrel").string() + not_ours},
+      {(dir.path / "nothing").string(),
+       "staged update missing: " + (dir.path / "nothing").string()},
+      {(elsewhere.path / "1.2.0-ostrel").string(),
+       "refusing staged update " + (elsewhere.path / "1.2.0-ostrel").string() + not_ours},
       {unlisted.string(), "refusing staged update " + unlisted.string() + not_ours},
       {link.string(), "refusing staged update " + link.string() + not_ours},
       {exe.string(), "refusing staged update " + exe.string() + not_ours},
@@ -116,8 +117,8 @@ TEST_F(Swap, AFailedRollbackLeavesOnlyTheRollbackCopy) {
 }
 
 TEST_F(Swap, AnUnwritableFolderFailsFirst) {
-  fs::create_directory(dir / kWriteProbeName);
-  EXPECT_EQ(swap_in_staged(exe, (dir / "nothing").string(), list).error(),
+  fs::create_directory(dir.path / kWriteProbeName);
+  EXPECT_EQ(swap_in_staged(exe, (dir.path / "nothing").string(), list).error(),
             AppError::config("the folder holding Ostrel is not writable"));
 }
 
