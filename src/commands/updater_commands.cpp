@@ -58,11 +58,11 @@ auto async_on_own_thread(Job job, Token&& token) {
 
 // Built outside the coroutine: g++ 12 mishandles init-captures of lambdas made inside one.
 Job stage_job(updater::StageRequest request, ChannelRef progress,
-              std::function<void(std::uint32_t, const nlohmann::json&)> send) {
+              std::function<void(std::uint32_t, const nlohmann::ordered_json&)> send) {
   return [request = std::move(request), progress, send = std::move(send)] {
     updater::ProgressSink sink = [&](const updater::UpdateProgress& p) {
       try {
-        send(progress.id, nlohmann::json(updater::to_json(p)));
+        send(progress.id, updater::to_json(p));
       } catch (...) {
         // The page went away; the staging goes on without it.
       }
@@ -79,8 +79,7 @@ Job stage_job(updater::StageRequest request, ChannelRef progress,
 CommandOutcome updater_status(CommandCall&) {
   auto exe = updater::current_exe_path();
   if (!exe) return CommandOutcome::failure(exe.error().text());
-  return CommandOutcome::success(
-      nlohmann::json(updater::to_json(updater::updater_status_for(*exe))));
+  return CommandOutcome::success(updater::to_json(updater::updater_status_for(*exe)));
 }
 
 net::awaitable<CommandOutcome> updater_stage(CommandCall& call) {

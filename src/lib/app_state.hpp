@@ -38,9 +38,9 @@ struct AppState {
   // Asks the event loop to end with that exit code.
   std::function<void(int)> exit_app;
   // Sends an event (name, payload) to the page.
-  std::function<void(const std::string&, const nlohmann::json&)> emit_event;
+  std::function<void(const std::string&, const nlohmann::ordered_json&)> emit_event;
   // Sends one message on a channel the page handed over with a call.
-  std::function<void(std::uint32_t, const nlohmann::json&)> send_channel;
+  std::function<void(std::uint32_t, const nlohmann::ordered_json&)> send_channel;
   // The window labelled "main", or null where there is none (the developer tool).
   std::function<shell::Window*()> main_window;
 };
