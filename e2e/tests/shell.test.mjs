@@ -330,20 +330,28 @@ describe("in the page", () => {
     assert.equal(await is(), false);
   });
 
-  test("the tray's Show Ostrel brings a hidden window back", async () => {
+  test("the tray: a right click shows nothing, a left click and Show Ostrel show the window", async () => {
     const [reg] = recordsOf("RegisterStatusNotifierItem");
+    const visible = async () =>
+      (await pageCall(app.driver, "plugin:window|is_visible")).value;
+    const item = (method) =>
+      gdbusCall(
+        reg.service,
+        "/StatusNotifierItem",
+        `org.kde.StatusNotifierItem.${method}`,
+        "5",
+        "5",
+      );
     await pageCall(app.driver, "plugin:window|hide");
-    assert.deepEqual(await pageCall(app.driver, "plugin:window|is_visible"), {
-      ok: true,
-      value: false,
-    });
+    item("ContextMenu");
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await visible(), false);
+    item("Activate");
+    await waitFor(visible, 10000, "a left click to show the window");
+    await pageCall(app.driver, "plugin:window|hide");
+    assert.equal(await visible(), false);
     clickMenuItem(reg.service, "Show Ostrel");
-    await waitFor(
-      async () =>
-        (await pageCall(app.driver, "plugin:window|is_visible")).value === true,
-      10000,
-      "the window to show",
-    );
+    await waitFor(visible, 10000, "Show Ostrel to show the window");
   });
 
   test("a second start exits 0 and leaves the running window as it was", async () => {
@@ -372,7 +380,7 @@ describe("in the page", () => {
 });
 
 describe("the tray", () => {
-  test("registers its item; a left click shows the window and Quit ends with code 0", async () => {
+  test("registers its item with tooltip and menu; Quit ends the program with code 0", async () => {
     const dir = mkdtempSync(join(tmpdir(), "ostrel-tray-e2e-"));
     const exe = join(dir, "ostrel");
     copyFileSync(exeUnderTest, exe);
@@ -401,37 +409,6 @@ describe("the tray", () => {
       assert.match(props, /'ToolTip': <\('', \[\(32, 32, \[byte/);
       assert.match(props, /'Ostrel', ''\)>/);
       assert.match(props, /'Menu': <objectpath '\/MenuBar'>/);
-      const visible = () =>
-        spawnSync(
-          "xdotool",
-          ["search", "--onlyvisible", "--name", "^Ostrel$"],
-          {
-            env: { ...process.env, DISPLAY: xvfb.display },
-          },
-        ).status === 0;
-      assert.equal(
-        visible(),
-        false,
-        "the window starts hidden without a page to show it",
-      );
-      // A right click is the host's menu and shows nothing; a left click shows the window.
-      gdbusCall(
-        reg.service,
-        "/StatusNotifierItem",
-        "org.kde.StatusNotifierItem.ContextMenu",
-        "5",
-        "5",
-      );
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal(visible(), false);
-      gdbusCall(
-        reg.service,
-        "/StatusNotifierItem",
-        "org.kde.StatusNotifierItem.Activate",
-        "5",
-        "5",
-      );
-      await waitFor(visible, 10000, "the window to show");
       clickMenuItem(reg.service, "Quit");
       const code = await Promise.race([
         exited,

@@ -17,6 +17,9 @@ namespace ostrel {
 namespace imap {
 class IdleManager;
 }
+namespace credentials {
+class SecretStore;
+}
 namespace shell {
 class Window;
 struct Desktop;
@@ -29,15 +32,16 @@ struct AppState {
   std::filesystem::path logs_dir;                     // LogsDir
   std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
+  std::shared_ptr<credentials::SecretStore> secrets;  // the OS credential store
 
   // Runs a closure on the UI thread, after every closure posted before it.
   std::function<void(UiTask)> post_to_ui;
   // Asks the event loop to end with that exit code.
   std::function<void(int)> exit_app;
   // Sends an event (name, payload) to the page.
-  std::function<void(const std::string&, const nlohmann::json&)> emit_event;
+  std::function<void(const std::string&, const nlohmann::ordered_json&)> emit_event;
   // Sends one message on a channel the page handed over with a call.
-  std::function<void(std::uint32_t, const nlohmann::json&)> send_channel;
+  std::function<void(std::uint32_t, const nlohmann::ordered_json&)> send_channel;
   // The window labelled "main", or null where there is none (the developer tool).
   std::function<shell::Window*()> main_window;
   // Tray, notifications, dialogs, opener and launcher badge; null where there is no desktop.

@@ -11,12 +11,13 @@
 #include "imap/idle_manager.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/exe_path.hpp"
 #include "lib/update_cleanup.hpp"
 #include "platform/linux/gtk_shell.hpp"
+#include "platform/linux/secret_service_store.hpp"
 #include "shell/app_context.hpp"
 #include "shell/notify_identity.hpp"
 #include "shell/tray_setup.hpp"
+#include "updater/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +69,7 @@ void app_setup(AppState& state) {
 
 int run(int argc, char** argv) {
   // 1. The executable and its folder.
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   if (!exe) stop("current_exe", exe.error().detail);
   fs::path exe_dir = exe->parent_path();
   if (exe_dir.empty()) stop("exe parent");
@@ -94,6 +95,7 @@ int run(int argc, char** argv) {
   // 7 to 9. Plugins, state and the dispatcher.
   state.idle = std::make_shared<imap::IdleManager>();
   state.runtime = make_runtime();
+  state.secrets = platform::make_secret_service_store();
 
   // 10. The application context.
   shell::AppContext context = build_context_on_big_stack();

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/exe_path.hpp"
 #include "shell/app_context.hpp"
 #include "shell/desktop_entry.hpp"
+#include "updater/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,7 @@ Result<fs::path> autostart_entry_path() {
 Status autostart_enable() {
   auto path = autostart_entry_path();
   if (!path) return path.error();
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   if (!exe) return exe.error();
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);

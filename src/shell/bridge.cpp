@@ -7,17 +7,17 @@
 
 namespace ostrel::shell {
 
-nlohmann::json ok_reply(nlohmann::json value) {
+nlohmann::ordered_json ok_reply(nlohmann::ordered_json value) {
   return {{"ok", true}, {"value", std::move(value)}};
 }
 
-nlohmann::json error_reply(std::string text) {
+nlohmann::ordered_json error_reply(std::string text) {
   return {{"ok", false}, {"error", std::move(text)}};
 }
 
 namespace {
 
-nlohmann::json to_reply(CommandOutcome out) {
+nlohmann::ordered_json to_reply(CommandOutcome out) {
   return out.ok ? ok_reply(std::move(out.value)) : error_reply(std::move(out.error));
 }
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "lib/app_state.hpp"
-#include "lib/exe_path.hpp"
 #include "log/log.hpp"
 #include "shell/autostart.hpp"
 #include "shell/desktop.hpp"
@@ -17,6 +16,7 @@
 #include "shell/op_args.hpp"
 #include "shell/permissions.hpp"
 #include "shell/shell_ops.hpp"
+#include "updater/paths.hpp"
 
 extern char** environ;
 
@@ -182,7 +182,7 @@ void add_os_ops(ShellOpTable& t) {
 // Starts the executable again once this process has gone, so the new start does not meet the
 // running instance. The paths travel as arguments, never inside the script text.
 Status spawn_restart() {
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   if (!exe) return exe.error();
   std::string pid = std::to_string(::getpid());
   std::string exe_text = exe->string();

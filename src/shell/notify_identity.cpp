@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "lib/exe_path.hpp"
 #include "log/log.hpp"
 #include "shell/app_context.hpp"
 #include "shell/desktop_entry.hpp"
 #include "shell/png.hpp"
+#include "updater/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ std::optional<std::string> ensure_aumid_shortcut(const std::string& app_id,
   if (ec) return "create applications dir: " + os_error_message(ec);
   fs::path entry_path = apps / (app_id + ".desktop");
 
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   if (!exe) return exe.error().detail;
 
   fs::path icon_dir = *data / "icons" / "hicolor" / "32x32" / "apps";

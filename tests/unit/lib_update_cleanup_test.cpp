@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "lib/data_folder.hpp"
-#include "lib/exe_path.hpp"
 #include "lib/update_cleanup.hpp"
+#include "updater/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -13,7 +13,7 @@ namespace {
 
 // Works beside the test executable itself, the way the program does beside its own.
 TEST(UpdateCleanup, RemovesTheOldCopyAndTheStagedFilesButNotFolders) {
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   ASSERT_TRUE(exe);
   fs::path old = *exe;
   old += ".old";

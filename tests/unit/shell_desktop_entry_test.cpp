@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/exe_path.hpp"
 #include "shell/autostart.hpp"
 #include "shell/desktop_entry.hpp"
 #include "shell/notify_identity.hpp"
 #include "tests/unit/temp_dir.hpp"
+#include "updater/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +96,7 @@ TEST(DesktopEntry, TheApplicationsEntryPointsAtTheRunningExecutable) {
   }
   EXPECT_EQ(ensure_aumid_shortcut("com.brindlecot.app", "Ostrel"), std::nullopt);
   std::string text = read_all(entry);
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   ASSERT_TRUE(exe);
   EXPECT_NE(text.find("Exec=" + escape_value(exec_argument(exe->string())) + "\n"),
             std::string::npos)
@@ -122,7 +122,7 @@ TEST(Autostart, EnableWritesTheEntryDisableRemovesIt) {
   EXPECT_EQ(*autostart_is_enabled(), false);
   ASSERT_TRUE(autostart_enable());
   EXPECT_EQ(*autostart_is_enabled(), true);
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   EXPECT_NE(read_all(entry).find("Exec=" + escape_value(exec_argument(exe->string()))),
             std::string::npos);
   ASSERT_TRUE(autostart_enable());  // again: still one entry, rewritten

@@ -53,8 +53,8 @@ bool is_app_uri(const char* uri) {
   return u.starts_with(app_origin() + "/") || u == app_origin();
 }
 
-std::string json_text(const nlohmann::json& v) {
-  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string json_text(const nlohmann::ordered_json& v) {
+  return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // Serves the embedded files under ostrel://app/ with the policy on every HTML response.
@@ -94,7 +94,7 @@ void serve_request(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(gbytes);
 }
 
-void return_json(JSCContext* js, WebKitScriptMessageReply* reply, const nlohmann::json& body) {
+void return_json(JSCContext* js, WebKitScriptMessageReply* reply, const nlohmann::ordered_json& body) {
   std::string text = json_text(body);
   JSCValue* v = jsc_value_new_from_json(js, text.c_str());
   webkit_script_message_reply_return_value(reply, v);
@@ -116,7 +116,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
   g_free(raw);
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
-  shell::handle_page_call(call, *g_shell->state, "main", [js, reply](nlohmann::json body) {
+  shell::handle_page_call(call, *g_shell->state, "main", [js, reply](nlohmann::ordered_json body) {
     return_json(js, reply, body);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
@@ -125,7 +125,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 // Events and channel messages: the payload travels as an argument, never as script text.
-void send_to_page(nlohmann::json message) {
+void send_to_page(nlohmann::ordered_json message) {
   post_to_main([text = json_text(message)] {
     if (!g_shell || !g_shell->view) return;
     GVariantBuilder b;
@@ -280,10 +280,10 @@ int run_shell(shell::AppContext context, AppState& state, int argc, char** argv,
       g_application_quit(G_APPLICATION(g_shell->app));
     });
   };
-  state.emit_event = [](const std::string& name, const nlohmann::json& payload) {
+  state.emit_event = [](const std::string& name, const nlohmann::ordered_json& payload) {
     send_to_page({{"kind", "event"}, {"event", name}, {"payload", payload}});
   };
-  state.send_channel = [](std::uint32_t id, const nlohmann::json& message) {
+  state.send_channel = [](std::uint32_t id, const nlohmann::ordered_json& message) {
     // Each message carries its place on the channel so the page can keep the order.
     static std::mutex mutex;
     static std::map<std::uint32_t, std::uint64_t> next_index;
