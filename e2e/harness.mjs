@@ -22,13 +22,9 @@ export function freePort() {
 
 export function startXvfb() {
   return new Promise((resolve, reject) => {
-    const proc = spawn(
-      "Xvfb",
-      ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-      {
-        stdio: ["ignore", "ignore", "pipe", "pipe"],
-      },
-    );
+    const proc = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "pipe", "pipe"],
+    });
     let out = "";
     proc.stdio[3].on("data", (chunk) => {
       out += chunk.toString();
