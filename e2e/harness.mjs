@@ -20,7 +20,7 @@ export function freePort() {
   });
 }
 
-function startXvfb() {
+export function startXvfb() {
   return new Promise((resolve, reject) => {
     const proc = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
       stdio: ["ignore", "ignore", "pipe", "pipe"],
@@ -48,9 +48,19 @@ async function waitForPort(port, ms = 10000) {
   throw new Error(`WebKitWebDriver did not listen on ${port}`);
 }
 
+// The program writes desktop entries under the user's XDG folders: keep them in the test's folder.
+export function appEnv(dir, extra = {}) {
+  return {
+    ...process.env,
+    XDG_DATA_HOME: join(dir, "xdg-data"),
+    XDG_CONFIG_HOME: join(dir, "xdg-config"),
+    ...extra,
+  };
+}
+
 // With `dir`, the program runs from that folder (copied there once), which stop() leaves in
 // place, so a later start there is a restart with the same data folder.
-export async function startApp(builtExe, { dir: given } = {}) {
+export async function startApp(builtExe, { env = {}, dir: given } = {}) {
   const dir = given ?? mkdtempSync(join(tmpdir(), "ostrel-e2e-"));
   const exe = join(dir, "ostrel");
   if (!existsSync(exe)) {
@@ -61,7 +71,7 @@ export async function startApp(builtExe, { dir: given } = {}) {
   const port = await freePort();
   const driverProc = spawn("WebKitWebDriver", [`--port=${port}`], {
     stdio: ["ignore", "inherit", "inherit"],
-    env: { ...process.env, DISPLAY: xvfb.display },
+    env: appEnv(dir, { ...env, DISPLAY: xvfb.display }),
   });
   await waitForPort(port);
   const options = { binary: exe, args: ["--automation"] };

@@ -9,10 +9,12 @@ APT_PACKAGES=(
   nodejs
   libboost1.81-dev libssl-dev libsqlite3-dev sqlite3 libgmime-3.0-dev libidn2-dev
   libcurl4-openssl-dev nlohmann-json3-dev libargon2-dev libspdlog-dev libfmt-dev libbrotli-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libdbusmenu-glib-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libdbusmenu-glib-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dovecot-imapd python3 python3-aiosmtpd gnome-keyring libsecret-tools minisign openssl
+  python3-argon2 python3-cryptography
   xvfb xauth dbus dbus-x11 webkit2gtk-driver openbox at-spi2-core xdotool
+  python3-gi gir1.2-glib-2.0 libglib2.0-bin
 )
 
 # Node.js 20 or newer with npm comes with the machine; Debian's own is the fallback.

@@ -13,8 +13,9 @@
 #include "imap/idle_manager.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/exe_path.hpp"
+#include "updater/paths.hpp"
 #include "log/log.hpp"
+#include "platform/linux/secret_service_store.hpp"
 
 namespace net = boost::asio;
 
@@ -39,13 +40,13 @@ ostrel::CommandOutcome call(Tool& tool, const std::string& name, nlohmann::json 
   return std::move(*answer);
 }
 
-std::string dump(const nlohmann::json& v) {
-  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string dump(const nlohmann::ordered_json& v) {
+  return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void setup(Tool& tool) {
   ostrel::log::console_to_stderr();
-  auto exe = ostrel::current_exe_path();
+  auto exe = ostrel::updater::current_exe_path();
   std::filesystem::path dir = exe ? exe->parent_path() : std::filesystem::current_path();
   auto data = ostrel::data_folder_for(dir);
   std::error_code ec;
@@ -54,12 +55,13 @@ void setup(Tool& tool) {
   tool.state.logs_dir = data / "logs";
   tool.state.idle = std::make_shared<ostrel::imap::IdleManager>();
   tool.state.runtime = ostrel::make_runtime();
+  tool.state.secrets = ostrel::platform::make_secret_service_store();
   tool.state.post_to_ui = [&tool](ostrel::UiTask t) { net::post(tool.ui, std::move(t)); };
   tool.state.exit_app = [&tool](int) { tool.quit_requested = true; };
-  tool.state.emit_event = [](const std::string& name, const nlohmann::json& payload) {
+  tool.state.emit_event = [](const std::string& name, const nlohmann::ordered_json& payload) {
     std::cerr << "event " << name << " " << dump(payload) << "\n";
   };
-  tool.state.send_channel = [](std::uint32_t id, const nlohmann::json& message) {
+  tool.state.send_channel = [](std::uint32_t id, const nlohmann::ordered_json& message) {
     std::cerr << "channel " << id << " " << dump(message) << "\n";
   };
   tool.state.main_window = []() -> ostrel::shell::Window* { return nullptr; };
@@ -100,8 +102,8 @@ int main(int argc, char** argv) {
       }
       auto out =
           call(tool, msg["cmd"].get<std::string>(), msg.value("args", nlohmann::json::object()));
-      std::cout << dump(out.ok ? nlohmann::json{{"ok", true}, {"value", out.value}}
-                               : nlohmann::json{{"ok", false}, {"error", out.error}})
+      std::cout << dump(out.ok ? nlohmann::ordered_json{{"ok", true}, {"value", out.value}}
+                               : nlohmann::ordered_json{{"ok", false}, {"error", out.error}})
                 << std::endl;
     }
   }

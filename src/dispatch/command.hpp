@@ -17,13 +17,25 @@ namespace ostrel {
 
 struct AppState;
 
+// Answers keep their keys in the order the records declare them.
+using JsonOut = nlohmann::ordered_json;
+
+template <class T>
+JsonOut to_json_out(T&& v) {
+  if constexpr (std::is_constructible_v<JsonOut, T&&>) {
+    return JsonOut(std::forward<T>(v));
+  } else {
+    return JsonOut(nlohmann::json(std::forward<T>(v)));
+  }
+}
+
 // One answer to the page: a JSON value, or an error text.
 struct CommandOutcome {
   bool ok = true;
-  nlohmann::json value;  // null for commands without a value
+  JsonOut value;  // null for commands without a value
   std::string error;
 
-  static CommandOutcome success(nlohmann::json v = nullptr) { return {true, std::move(v), {}}; }
+  static CommandOutcome success(JsonOut v = nullptr) { return {true, std::move(v), {}}; }
   static CommandOutcome failure(std::string text) { return {false, nullptr, std::move(text)}; }
 };
 
@@ -34,13 +46,13 @@ inline CommandOutcome to_outcome(const Status& r) {
 template <class T>
 CommandOutcome to_outcome(Result<T> r) {
   if (!r) return CommandOutcome::failure(r.error().text());
-  return CommandOutcome::success(nlohmann::json(std::move(r).value()));
+  return CommandOutcome::success(to_json_out(std::move(r).value()));
 }
 // The backup commands fail with a bare text instead.
 template <class T>
 CommandOutcome to_outcome(Result<T, std::string> r) {
   if (!r) return CommandOutcome::failure(std::move(r).error());
-  return CommandOutcome::success(nlohmann::json(std::move(r).value()));
+  return CommandOutcome::success(to_json_out(std::move(r).value()));
 }
 
 struct CommandCall {

@@ -1,6 +1,10 @@
 #include <algorithm>
 
 #include "commands/app_commands.hpp"
+#include "commands/backup_commands.hpp"
+#include "commands/secrets_commands.hpp"
+#include "commands/updater_commands.hpp"
+#include "commands/window_commands.hpp"
 #include "dispatch/command.hpp"
 
 namespace ostrel {
@@ -10,6 +14,10 @@ namespace {
 CommandTable build_table() {
   CommandTable table;
   commands::add_app_commands(table);
+  commands::add_secrets_commands(table);
+  commands::add_backup_commands(table);
+  commands::add_updater_commands(table);
+  commands::add_window_commands(table);
   return table;
 }
 

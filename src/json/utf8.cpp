@@ -55,6 +55,24 @@ bool is_valid_utf8(std::string_view in) {
   return true;
 }
 
+std::optional<std::string> utf8_fault(std::string_view in) {
+  std::size_t bad = 0;
+  for (std::size_t i = 0; i < in.size();) {
+    std::size_t n = valid_sequence(in, i, bad);
+    if (n == 0) {
+      // A valid lead byte whose sequence runs past the end: the text is cut, not wrong.
+      auto lead = static_cast<std::uint8_t>(in[i]);
+      if (lead >= 0xC2 && lead <= 0xF4 && i + bad == in.size()) {
+        return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+      }
+      return "invalid utf-8 sequence of " + std::to_string(bad) + " bytes from index " +
+             std::to_string(i);
+    }
+    i += n;
+  }
+  return std::nullopt;
+}
+
 std::string sanitize_utf8(std::string_view in) {
   if (is_valid_utf8(in)) return std::string(in);
   std::string out;

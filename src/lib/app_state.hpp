@@ -17,9 +17,13 @@ namespace ostrel {
 namespace imap {
 class IdleManager;
 }
+namespace credentials {
+class SecretStore;
+}
 namespace shell {
 class Window;
-}
+struct Desktop;
+}  // namespace shell
 namespace store {
 class SqlBridge;
 }
@@ -31,6 +35,7 @@ struct AppState {
   std::filesystem::path logs_dir;                     // LogsDir
   std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
+  std::shared_ptr<credentials::SecretStore> secrets;  // the OS credential store
   // The page's SQL bridge, with the store's migrations registered for db_url.
   std::shared_ptr<store::SqlBridge> sql;
 
@@ -39,11 +44,13 @@ struct AppState {
   // Asks the event loop to end with that exit code.
   std::function<void(int)> exit_app;
   // Sends an event (name, payload) to the page.
-  std::function<void(const std::string&, const nlohmann::json&)> emit_event;
+  std::function<void(const std::string&, const nlohmann::ordered_json&)> emit_event;
   // Sends one message on a channel the page handed over with a call.
-  std::function<void(std::uint32_t, const nlohmann::json&)> send_channel;
+  std::function<void(std::uint32_t, const nlohmann::ordered_json&)> send_channel;
   // The window labelled "main", or null where there is none (the developer tool).
   std::function<shell::Window*()> main_window;
+  // Tray, notifications, dialogs, opener and launcher badge; null where there is no desktop.
+  shell::Desktop* desktop = nullptr;
 };
 
 std::shared_ptr<boost::asio::thread_pool> make_runtime();

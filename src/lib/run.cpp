@@ -11,10 +11,14 @@
 #include "imap/idle_manager.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
-#include "lib/exe_path.hpp"
 #include "lib/sql_bridge_setup.hpp"
+#include "lib/update_cleanup.hpp"
 #include "platform/linux/gtk_shell.hpp"
+#include "platform/linux/secret_service_store.hpp"
 #include "shell/app_context.hpp"
+#include "shell/notify_identity.hpp"
+#include "shell/tray_setup.hpp"
+#include "updater/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -53,16 +57,20 @@ shell::AppContext build_context_on_big_stack() {
   return std::move(*job.out);
 }
 
-// Steps of the setup that run once the window exists; later subsystems add theirs here.
-void app_setup(AppState&) {
-  // The clean-up of update leftovers and the tray icon are installed here.
+// The setup step, once the window exists: clean up after an update, then the tray icon, whose
+// failure stops the program.
+void app_setup(AppState& state) {
+  cleanup_update_leftovers();
+  if (auto tray = shell::build_tray_icon(state); !tray) {
+    stop("error while running Ostrel: setup failed", tray.error().text());
+  }
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
   // 1. The executable and its folder.
-  auto exe = current_exe_path();
+  auto exe = updater::current_exe_path();
   if (!exe) stop("current_exe", exe.error().detail);
   fs::path exe_dir = exe->parent_path();
   if (exe_dir.empty()) stop("exe parent");
@@ -82,11 +90,13 @@ int run(int argc, char** argv) {
   state.logs_dir = data_dir / "logs";
   fs::create_directories(state.logs_dir, ec);
 
-  // 6. Notification identity: installed by the shell-services layer.
+  // 6. Notification identity: the desktop entry of the application id.
+  shell::win_notify_setup();
 
   // 7 to 9. Plugins, state and the dispatcher.
   state.idle = std::make_shared<imap::IdleManager>();
   state.runtime = make_runtime();
+  state.secrets = platform::make_secret_service_store();
   install_sql_bridge(state);
 
   // 10. The application context.

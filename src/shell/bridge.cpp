@@ -7,17 +7,17 @@
 
 namespace ostrel::shell {
 
-nlohmann::json ok_reply(nlohmann::json value) {
+nlohmann::ordered_json ok_reply(nlohmann::ordered_json value) {
   return {{"ok", true}, {"value", std::move(value)}};
 }
 
-nlohmann::json error_reply(std::string text) {
+nlohmann::ordered_json error_reply(std::string text) {
   return {{"ok", false}, {"error", std::move(text)}};
 }
 
 namespace {
 
-nlohmann::json to_reply(CommandOutcome out) {
+nlohmann::ordered_json to_reply(CommandOutcome out) {
   return out.ok ? ok_reply(std::move(out.value)) : error_reply(std::move(out.error));
 }
 
@@ -33,9 +33,13 @@ void handle_page_call(const nlohmann::json& call, AppState& state, const std::st
   nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json::object();
 
   if (name.starts_with("plugin:")) {
-    const ShellOp* op = find_shell_op(name);
-    if (!op || !is_admitted(name, window_label)) {
+    if (!is_admitted(name, Caller{window_label})) {
       reply(error_reply(refusal_text(name)));
+      return;
+    }
+    const ShellOp* op = find_shell_op(name);
+    if (!op) {
+      reply(error_reply(not_supported_text(name)));
       return;
     }
     if (op->run_async) {

@@ -12,12 +12,12 @@ struct AppState;
 
 namespace ostrel::shell {
 
-using Reply = std::function<void(nlohmann::json)>;
+using Reply = std::function<void(nlohmann::ordered_json)>;
 
 void handle_page_call(const nlohmann::json& call, AppState& state, const std::string& window_label,
                       Reply reply);
 
-nlohmann::json ok_reply(nlohmann::json value);
-nlohmann::json error_reply(std::string text);
+nlohmann::ordered_json ok_reply(nlohmann::ordered_json value);
+nlohmann::ordered_json error_reply(std::string text);
 
 }  // namespace ostrel::shell

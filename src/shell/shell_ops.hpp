@@ -31,6 +31,8 @@ const ShellOp* find_shell_op(std::string_view key);
 
 // Adds the window and application operations.
 void add_window_ops(ShellOpTable& table);
+// Adds events, notifications, dialogs, opener, os, process, autostart, log, fs and http.
+void add_desktop_ops(ShellOpTable& table);
 // Adds the SQL bridge's load, execute, select and close.
 void add_sql_ops(ShellOpTable& table);
 

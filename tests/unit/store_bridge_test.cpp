@@ -19,7 +19,7 @@ namespace net = boost::asio;
 using json = nlohmann::json;
 using testing::TempDir;
 
-struct BridgeFixture : ::testing::Test {
+struct SqlBridgeTest : ::testing::Test {
   TempDir dir;
   std::string url = "sqlite:" + (dir.path / "ostrel.db").string();
   std::unique_ptr<SqlBridge> bridge = make_bridge();
@@ -51,7 +51,7 @@ struct BridgeFixture : ::testing::Test {
   }
 };
 
-TEST_F(BridgeFixture, LoadAppliesMigrationsOnceAndAnswersTheUrl) {
+TEST_F(SqlBridgeTest, LoadAppliesMigrationsOnceAndAnswersTheUrl) {
   auto first = load(url);
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(*first, url);
@@ -63,7 +63,7 @@ TEST_F(BridgeFixture, LoadAppliesMigrationsOnceAndAnswersTheUrl) {
   EXPECT_EQ(*sel("SELECT count(*) AS n FROM opened"), json::parse(R"([{"n":1}])"));
 }
 
-TEST_F(BridgeFixture, OnlyTheRegisteredUrlLoads) {
+TEST_F(SqlBridgeTest, OnlyTheRegisteredUrlLoads) {
   for (const std::string& other : {"sqlite:" + (dir.path / "other.db").string(), url + "?mode=rwc",
                                    std::string("sqlite::memory:"), std::string("")}) {
     auto r = load(other);
@@ -73,7 +73,7 @@ TEST_F(BridgeFixture, OnlyTheRegisteredUrlLoads) {
   EXPECT_FALSE(std::filesystem::exists(dir.path / "other.db"));
 }
 
-TEST_F(BridgeFixture, StatementsNeedALoadedStore) {
+TEST_F(SqlBridgeTest, StatementsNeedALoadedStore) {
   auto r = exec("SELECT 1");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "database " + url + " is not loaded");
@@ -86,7 +86,7 @@ TEST_F(BridgeFixture, StatementsNeedALoadedStore) {
   EXPECT_TRUE(sel("SELECT 1"));
 }
 
-TEST_F(BridgeFixture, NumberedParametersBindByNameAndValuesByKind) {
+TEST_F(SqlBridgeTest, NumberedParametersBindByNameAndValuesByKind) {
   ASSERT_TRUE(load(url));
   auto ins = exec("INSERT INTO t (d, a, b, c) VALUES ($4, $1, $2, $3)",
                   json::array({true, json::array({"Seen", "Flagged"}), nullptr, 2.5}));
@@ -106,7 +106,7 @@ TEST_F(BridgeFixture, NumberedParametersBindByNameAndValuesByKind) {
   EXPECT_EQ(*blob, json::parse(R"([{"b":[0,255],"big":9007199254740993,"e":"é"}])"));
 }
 
-TEST_F(BridgeFixture, RowsAffectedCountsTheStatementNotItsTriggers) {
+TEST_F(SqlBridgeTest, RowsAffectedCountsTheStatementNotItsTriggers) {
   ASSERT_TRUE(load(url));
   ASSERT_TRUE(
       exec("CREATE TABLE log (x); CREATE TRIGGER tl AFTER UPDATE ON t BEGIN "
@@ -117,7 +117,7 @@ TEST_F(BridgeFixture, RowsAffectedCountsTheStatementNotItsTriggers) {
   EXPECT_EQ((*exec("CREATE TABLE u (x)"))["rowsAffected"], 0);
 }
 
-TEST_F(BridgeFixture, RefusesOtherFilesAndExtensionsAndReportsSqliteErrors) {
+TEST_F(SqlBridgeTest, RefusesOtherFilesAndExtensionsAndReportsSqliteErrors) {
   ASSERT_TRUE(load(url));
   std::string other = (dir.path / "other.db").string();
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -136,7 +136,7 @@ TEST_F(BridgeFixture, RefusesOtherFilesAndExtensionsAndReportsSqliteErrors) {
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
-TEST_F(BridgeFixture, ARepeatedTextRebindsAndFollowsSchemaChanges) {
+TEST_F(SqlBridgeTest, ARepeatedTextRebindsAndFollowsSchemaChanges) {
   ASSERT_TRUE(load(url));
   ASSERT_TRUE(exec("CREATE UNIQUE INDEX t_a ON t (a)"));
   const std::string insert = "INSERT INTO t (a) VALUES ($1)";
@@ -153,7 +153,7 @@ TEST_F(BridgeFixture, ARepeatedTextRebindsAndFollowsSchemaChanges) {
   EXPECT_EQ((*sel("SELECT * FROM t ORDER BY rowid"))[0]["e"], 5);
 }
 
-TEST_F(BridgeFixture, StatementsRunInArrivalOrderOffTheCallersThread) {
+TEST_F(SqlBridgeTest, StatementsRunInArrivalOrderOffTheCallersThread) {
   ASSERT_TRUE(load(url));
   std::mutex mu;
   std::vector<int> answered;
@@ -183,7 +183,7 @@ TEST_F(BridgeFixture, StatementsRunInArrivalOrderOffTheCallersThread) {
 }
 
 // The page's calls go through the shell: admission, argument reading, answers on the UI thread.
-TEST_F(BridgeFixture, PageCallsReachTheBridgeAndAnswerOnTheUiThread) {
+TEST_F(SqlBridgeTest, PageCallsReachTheBridgeAndAnswerOnTheUiThread) {
   net::io_context ui;
   AppState state;
   state.db_url = url;

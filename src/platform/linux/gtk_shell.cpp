@@ -12,9 +12,11 @@
 
 #include "lib/text_path.hpp"
 #include "log/log.hpp"
+#include "platform/linux/desktop_services.hpp"
 #include "platform/linux/gtk_window.hpp"
 #include "platform/linux/ui_queue.hpp"
 #include "shell/bridge.hpp"
+#include "shell/event_registry.hpp"
 
 namespace ostrel::platform {
 
@@ -30,6 +32,7 @@ struct Shell {
   WebKitWebContext* web_context = nullptr;
   WebKitWebView* view = nullptr;
   std::unique_ptr<GtkMainWindow> window;
+  std::unique_ptr<LinuxDesktop> desktop;
   int exit_code = 0;
   bool started = false;
 };
@@ -50,8 +53,8 @@ bool is_app_uri(const char* uri) {
   return u.starts_with(app_origin() + "/") || u == app_origin();
 }
 
-std::string json_text(const nlohmann::json& v) {
-  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string json_text(const nlohmann::ordered_json& v) {
+  return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // Serves the embedded files under ostrel://app/ with the policy on every HTML response.
@@ -91,7 +94,7 @@ void serve_request(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(gbytes);
 }
 
-void return_json(JSCContext* js, WebKitScriptMessageReply* reply, const nlohmann::json& body) {
+void return_json(JSCContext* js, WebKitScriptMessageReply* reply, const nlohmann::ordered_json& body) {
   std::string text = json_text(body);
   JSCValue* v = jsc_value_new_from_json(js, text.c_str());
   webkit_script_message_reply_return_value(reply, v);
@@ -116,7 +119,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
   g_free(raw);
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
-  shell::handle_page_call(call, *g_shell->state, "main", [js, reply](nlohmann::json body) {
+  shell::handle_page_call(call, *g_shell->state, "main", [js, reply](nlohmann::ordered_json body) {
     return_json(js, reply, body);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
@@ -125,7 +128,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 // Events and channel messages: the payload travels as an argument, never as script text.
-void send_to_page(nlohmann::json message) {
+void send_to_page(nlohmann::ordered_json message) {
   post_to_main([text = json_text(message)] {
     if (!g_shell || !g_shell->view) return;
     GVariantBuilder b;
@@ -169,13 +172,15 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(create_web_view_for_automation), nullptr);
 }
 
-void set_icon(GtkWindow* window, const shell::Icon& icon) {
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pix = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                             icon.height, icon.width * 4);
-  gtk_window_set_icon(window, pix);
-  g_object_unref(pix);
-  g_bytes_unref(bytes);
+// A new page starts without listeners.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_STARTED) shell::clear_listeners();
+}
+
+// The window is gone (the page closed it, or a close request nobody prevented).
+void on_window_destroyed(GtkWidget*, gpointer) {
+  g_shell->window.reset();
+  g_shell->view = nullptr;
 }
 
 WebKitWebView* create_view(Shell& s) {
@@ -213,6 +218,7 @@ WebKitWebView* create_view(Shell& s) {
   g_object_unref(ucm);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   return view;
 }
 
@@ -227,11 +233,12 @@ void create_main_window(Shell& s) {
   hints.min_height = cfg.min_height;
   gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_decorated(w, cfg.decorations);
-  set_icon(w, s.context.icon);
   s.view = create_view(s);
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(s.view));
   gtk_widget_show(GTK_WIDGET(s.view));  // the window itself stays hidden until the page shows it
-  s.window = std::make_unique<GtkMainWindow>(w);
+  s.window = std::make_unique<GtkMainWindow>(w, GTK_WIDGET(s.view), *s.state);
+  s.window->set_icon(s.context.icon);
+  g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
   webkit_web_view_load_uri(s.view, start_url(s).c_str());
 }
 
@@ -245,6 +252,9 @@ void on_startup(GApplication*, gpointer) {
   }
   log::info("ostrel_lib", "Ostrel {} starting", s.context.identity.version);
   create_main_window(s);
+  s.desktop = make_linux_desktop(G_APPLICATION(s.app),
+                                 [] { return g_shell->window ? g_shell->window->gtk() : nullptr; });
+  s.state->desktop = &s.desktop->view;
   s.started = true;
   if (s.options.setup) s.options.setup(*s.state);
 }
@@ -269,13 +279,14 @@ int run_shell(shell::AppContext context, AppState& state, int argc, char** argv,
   state.exit_app = [](int code) {
     post_to_main([code] {
       g_shell->exit_code = code;
+      cancel_running_dialogs();
       g_application_quit(G_APPLICATION(g_shell->app));
     });
   };
-  state.emit_event = [](const std::string& name, const nlohmann::json& payload) {
+  state.emit_event = [](const std::string& name, const nlohmann::ordered_json& payload) {
     send_to_page({{"kind", "event"}, {"event", name}, {"payload", payload}});
   };
-  state.send_channel = [](std::uint32_t id, const nlohmann::json& message) {
+  state.send_channel = [](std::uint32_t id, const nlohmann::ordered_json& message) {
     // Each message carries its place on the channel so the page can keep the order.
     static std::mutex mutex;
     static std::map<std::uint32_t, std::uint64_t> next_index;
@@ -296,11 +307,9 @@ int run_shell(shell::AppContext context, AppState& state, int argc, char** argv,
   g_signal_connect(s.app, "command-line", G_CALLBACK(on_command_line), nullptr);
   int status = g_application_run(G_APPLICATION(s.app), argc, argv);
   if (s.started) log::flush();
-  if (s.window) {
-    gtk_widget_destroy(GTK_WIDGET(s.window->gtk()));
-    s.window.reset();
-    s.view = nullptr;
-  }
+  state.desktop = nullptr;
+  s.desktop.reset();
+  if (s.window) gtk_widget_destroy(GTK_WIDGET(s.window->gtk()));
   g_object_unref(s.app);
   return s.started ? s.exit_code : status;
 }

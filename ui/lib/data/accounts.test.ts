@@ -87,7 +87,7 @@ describe("account rows and their secrets", () => {
     });
   });
 
-  it("reads a secret kept in an older row as it stands", async () => {
+  it("uses a secret kept in an older row and moves it behind the marker", async () => {
     const db = await openDatabase();
     await db.execute(
       "INSERT INTO accounts (email, imap_host, imap_port, imap_security, imap_password_enc, smtp_password_enc) VALUES ('o@x.test', 'h', 993, 'ssl', 'plain', '')",
@@ -97,7 +97,11 @@ describe("account rows and their secrets", () => {
       smtpPassword: null,
       resendApiKey: null,
     });
-    expect(core.calls.some((c) => c.cmd === "secrets_load")).toBe(false);
+    expect(await secretColumns(1)).toEqual([
+      { imap_password_enc: "__keychain__", smtp_password_enc: "", resend_api_key_enc: null },
+    ]);
+    expect(Object.fromEntries(core.secrets)).toEqual({ "imap.1": "plain" });
+    expect((await loadAccountSecrets(1)).imapPassword).toBe("plain");
   });
 
   it("fails for a missing account and when the credential store refuses", async () => {

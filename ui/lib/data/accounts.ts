@@ -1,15 +1,17 @@
 // Statements on `accounts`, and the secret steps that go with them.
-import { api } from "../api";
 import {
-  imapSecretKey,
-  resendSecretKey,
-  resolveSecret,
-  secretColumnValue,
-  smtpSecretKey,
-  storeSecret,
+  accountSecretsFromRow,
+  deleteAccountSecrets,
+  KEYCHAIN_MARKER,
+  replaceAccountSecrets,
+  secretColumnsFor,
+  storeNewAccountSecrets,
+  type AccountSecrets,
+  type SecretColumn,
+  type SecretColumns,
 } from "../accountSecrets";
 import { openDatabase, type SqlValue } from "../db";
-import type { AccountInput, AccountRow, AccountSecrets } from "./records";
+import type { AccountInput, AccountRow } from "./records";
 
 const ACCOUNT_COLUMNS =
   "id, email, display_name, color, imap_host, imap_port, imap_security, imap_username, " +
@@ -42,6 +44,7 @@ const trimmedOrNull = (text: string | null | undefined): string | null => orNull
 // $1 … $17 in the order of EDITABLE_COLUMNS.
 function accountValues(input: AccountInput): SqlValue[] {
   const { imap, smtp, resend } = input;
+  const secrets = secretColumnsFor(input);
   return [
     input.email,
     orNull(input.displayName),
@@ -50,27 +53,17 @@ function accountValues(input: AccountInput): SqlValue[] {
     imap.port,
     imap.security,
     orNull(imap.username),
-    secretColumnValue(imap.password),
+    secrets.imap_password_enc,
     input.sendingMode,
     smtp ? smtp.host : null,
     smtp ? smtp.port : null,
     smtp ? smtp.security : null,
     smtp ? smtp.username : null,
-    smtp ? secretColumnValue(smtp.password) : null,
-    resend ? secretColumnValue(resend.apiKey) : null,
+    secrets.smtp_password_enc,
+    secrets.resend_api_key_enc,
     resend ? resend.fromAddress : null,
     trimmedOrNull(input.signatureHtml),
   ];
-}
-
-// Writes the secrets of the input under the account's keys; on update an absent block deletes
-// its secret.
-async function writeSecrets(id: number, input: AccountInput, isUpdate: boolean): Promise<void> {
-  await storeSecret(imapSecretKey(id), input.imap.password);
-  if (input.smtp) await storeSecret(smtpSecretKey(id), input.smtp.password);
-  else if (isUpdate) await api.secretsDelete(smtpSecretKey(id)).catch(() => {});
-  if (input.resend) await storeSecret(resendSecretKey(id), input.resend.apiKey);
-  else if (isUpdate) await api.secretsDelete(resendSecretKey(id)).catch(() => {});
 }
 
 export async function listAccounts(): Promise<AccountRow[]> {
@@ -97,7 +90,7 @@ export async function insertAccount(input: AccountInput): Promise<number> {
     accountValues(input),
   );
   const id = Number(result.lastInsertId);
-  await writeSecrets(id, input, false);
+  await storeNewAccountSecrets(id, input);
   return id;
 }
 
@@ -108,7 +101,7 @@ export async function updateAccount(id: number, input: AccountInput): Promise<vo
     ...accountValues(input),
     id,
   ]);
-  await writeSecrets(id, input, true);
+  await replaceAccountSecrets(id, input);
 }
 
 export async function updateAccountSignature(id: number, html: string | null): Promise<void> {
@@ -136,15 +129,20 @@ export async function saveAccountOrder(ids: number[]): Promise<void> {
 export async function deleteAccount(id: number): Promise<void> {
   const db = await openDatabase();
   await db.execute("DELETE FROM accounts WHERE id = $1", [id]);
-  for (const key of [imapSecretKey(id), smtpSecretKey(id), resendSecretKey(id)]) {
-    await api.secretsDelete(key).catch(() => {});
-  }
+  await deleteAccountSecrets(id);
 }
 
-interface SecretColumns {
-  imap_password_enc: string | null;
-  smtp_password_enc: string | null;
-  resend_api_key_enc: string | null;
+const SECRET_COLUMNS: readonly SecretColumn[] = [
+  "imap_password_enc",
+  "smtp_password_enc",
+  "resend_api_key_enc",
+];
+
+// Writes the marker in place of a secret that an older row kept in the clear.
+async function markSecretStored(id: number, column: SecretColumn): Promise<void> {
+  if (!SECRET_COLUMNS.includes(column)) return;
+  const db = await openDatabase();
+  await db.execute(`UPDATE accounts SET ${column} = $1 WHERE id = $2`, [KEYCHAIN_MARKER, id]);
 }
 
 export async function loadAccountSecrets(id: number): Promise<AccountSecrets> {
@@ -153,17 +151,7 @@ export async function loadAccountSecrets(id: number): Promise<AccountSecrets> {
     "SELECT imap_password_enc, smtp_password_enc, resend_api_key_enc FROM accounts WHERE id = $1",
     [id],
   );
-  const row = rows[0];
-  if (!row) throw new Error(`account ${id} not found`);
-  return {
-    imapPassword: await resolveSecret(imapSecretKey(id), row.imap_password_enc),
-    smtpPassword: row.smtp_password_enc
-      ? await resolveSecret(smtpSecretKey(id), row.smtp_password_enc)
-      : null,
-    resendApiKey: row.resend_api_key_enc
-      ? await resolveSecret(resendSecretKey(id), row.resend_api_key_enc)
-      : null,
-  };
+  return accountSecretsFromRow(id, rows[0], markSecretStored);
 }
 
 export interface AccountsBackup {

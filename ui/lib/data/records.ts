@@ -217,11 +217,7 @@ export interface ScheduledSendInput {
   scheduledAt: number;
 }
 
-export interface AccountSecrets {
-  imapPassword: string;
-  smtpPassword: string | null;
-  resendApiKey: string | null;
-}
+export type { AccountSecrets } from "../accountSecrets";
 
 export interface ParsedAddress {
   name: string | null;
