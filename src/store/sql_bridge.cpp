@@ -82,6 +82,7 @@ void SqlBridge::load(const std::string& url, Done done) {
         auto applied = apply_migrations(db->get(), c.migrations);
         if (!applied) return fail(std::move(applied).error());
         c.db = std::move(*db);
+        c.cache = std::make_unique<StatementCache>();
         return json(c.url);
       },
       std::move(done));

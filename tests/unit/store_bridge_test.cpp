@@ -223,5 +223,24 @@ TEST_F(SqlBridgeTest, PageCallsReachTheBridgeAndAnswerOnTheUiThread) {
             json::parse(R"({"ok":true,"value":null})"));
 }
 
+TEST(StatementCache, KeepsWholeTextsOnlyAndHandsThemBackReset) {
+  TempDir dir;
+  auto db = open_store((dir.path / "c.db").string());
+  ASSERT_TRUE(db);
+  StatementCache cache(2);
+  const std::string one = "SELECT $1 AS v";
+  EXPECT_EQ(*select(db->get(), one, json::array({"a"}), &cache), json::parse(R"([{"v":"a"}])"));
+  EXPECT_EQ(*select(db->get(), one, json::array(), &cache), json::parse(R"([{"v":null}])"));
+  ASSERT_TRUE(
+      execute(db->get(), "CREATE TABLE t (x); INSERT INTO t VALUES (1)", json::array(), &cache));
+  EXPECT_EQ(cache.take("CREATE TABLE t (x); INSERT INTO t VALUES (1)").st, nullptr);
+  StatementCache::Entry kept = cache.take(one);
+  ASSERT_NE(kept.st, nullptr);
+  EXPECT_EQ(kept.positions, std::vector<std::size_t>{1});
+  cache.give(one, std::move(kept));
+  for (const char* q : {"SELECT 2", "SELECT 3"}) ASSERT_TRUE(select(db->get(), q, {}, &cache));
+  EXPECT_EQ(cache.take(one).st, nullptr);  // the least recently used went beyond capacity
+}
+
 }  // namespace
 }  // namespace ostrel::store
