@@ -5,6 +5,7 @@
 #include "net/stream.hpp"
 #include "support/fake_server.hpp"
 #include "support/run_async.hpp"
+#include "support/test_limits.hpp"
 
 namespace ostrel {
 namespace {
@@ -15,11 +16,7 @@ using test::FakeConn;
 using test::FakeServer;
 
 net::Limits quick_limits() {
-  net::Limits l;
-  l.connect = std::chrono::seconds(5);
-  l.handshake = std::chrono::seconds(5);
-  l.io = std::chrono::milliseconds(300);
-  return l;
+  return test::short_limits(std::chrono::milliseconds(300));
 }
 
 // Connects with TLS, reads one line's worth and answers what happened.
