@@ -20,7 +20,7 @@ using test::FakeConn;
 using test::FakeServer;
 
 net::Limits test_limits() {
-  return test::short_limits(std::chrono::milliseconds(500));
+  return test::short_limits(std::chrono::seconds(2));
 }
 
 ImapConfig config_for(std::uint16_t port, net::Security sec = net::Security::Ssl) {

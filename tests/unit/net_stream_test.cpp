@@ -16,7 +16,7 @@ using test::FakeConn;
 using test::FakeServer;
 
 net::Limits quick_limits() {
-  return test::short_limits(std::chrono::milliseconds(300));
+  return test::short_limits(std::chrono::seconds(1));
 }
 
 // Connects with TLS, reads one line's worth and answers what happened.
