@@ -2,6 +2,7 @@
 
 #include "commands/app_commands.hpp"
 #include "commands/backup_commands.hpp"
+#include "commands/imap_commands.hpp"
 #include "commands/secrets_commands.hpp"
 #include "commands/updater_commands.hpp"
 #include "commands/window_commands.hpp"
@@ -18,6 +19,7 @@ CommandTable build_table() {
   commands::add_backup_commands(table);
   commands::add_updater_commands(table);
   commands::add_window_commands(table);
+  commands::add_imap_commands(table);
   return table;
 }
 
