@@ -160,3 +160,25 @@ TEST(AttachmentContents, NumberingMatchesTheList) {
 
 }  // namespace
 }  // namespace ostrel::parser
+
+namespace ostrel::parser {
+namespace {
+
+TEST(HeaderDecode, IdsAddressesAndDates) {
+  EXPECT_EQ(decode_message_ids(" <a@x>\r\n <b@x> "), (std::vector<std::string>{"a@x", "b@x"}));
+  EXPECT_EQ(decode_message_ids("  bare-id  "), (std::vector<std::string>{"bare-id"}));
+  EXPECT_TRUE(decode_message_ids("   ").empty());
+  EXPECT_FALSE(decode_date(" not a date").has_value());
+  auto d = decode_date(" Tue, 1 Jul 2003 10:52:37 -0000");
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(format_header_date(*d), "2003-07-01T10:52:37Z");
+  AddressList list = decode_address_list(" \"Doe, Jane\" <jane@x>, (c) bob@x, Friends: ;");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(std::get<MailAddress>(list[0]).name, "Doe, Jane");
+  EXPECT_EQ(std::get<MailAddress>(list[1]).address, "bob@x");
+  EXPECT_EQ(std::get<AddressGroup>(list[2]).name, "Friends");
+  EXPECT_TRUE(std::get<AddressGroup>(list[2]).members.empty());
+}
+
+}  // namespace
+}  // namespace ostrel::parser
