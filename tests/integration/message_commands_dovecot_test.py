@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from checks import Checks
+
 USER, PASSWORD = "reader", "secret-pw"
 
 
@@ -150,11 +152,7 @@ def main():
     exe = os.path.abspath(sys.argv[1])
     d = tempfile.mkdtemp(prefix="ostrel-msg-")
     os.chmod(d, 0o755)
-    failures = []
-
-    def check(name, got, want):
-        if got != want:
-            failures.append("%s: got %r, want %r" % (name, got, want))
+    check = Checks()
 
     server = None
     inv = None
@@ -227,14 +225,11 @@ def main():
             inv.close()
         if server:
             server.stop()
-        if failures or os.environ.get("OSTREL_KEEP_TMP"):
+        if check.failures or os.environ.get("OSTREL_KEEP_TMP"):
             print("kept", d)
         else:
             shutil.rmtree(d, ignore_errors=True)
-    for f in failures:
-        print("FAIL", f)
-    print("ok" if not failures else "%d failures" % len(failures))
-    sys.exit(1 if failures else 0)
+    check.finish()
 
 
 if __name__ == "__main__":

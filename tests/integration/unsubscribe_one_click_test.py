@@ -11,6 +11,8 @@ import sys
 import tempfile
 import threading
 
+from checks import Checks
+
 requests = []
 
 
@@ -72,11 +74,7 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d" % server.server_address[1]
-    failures = []
-
-    def check(name, got, want):
-        if got != want:
-            failures.append("%s: got %r, want %r" % (name, got, want))
+    check = Checks()
 
     with tempfile.TemporaryDirectory() as cwd:
         check("2xx", invoke(exe, base + "/ok", cwd), (0, "null"))
@@ -105,10 +103,7 @@ def main():
         check("bad url", (code, out.startswith("http: ")), (1, True))
 
     server.shutdown()
-    for f in failures:
-        print("FAIL", f)
-    print("ok" if not failures else "%d failures" % len(failures))
-    sys.exit(1 if failures else 0)
+    check.finish()
 
 
 if __name__ == "__main__":
