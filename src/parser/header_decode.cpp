@@ -228,10 +228,6 @@ std::optional<HeaderDate> decode_date(std::string_view raw_value) {
   return out;
 }
 
-}  // namespace ostrel::parser
-
-namespace ostrel::parser {
-
 namespace {
 
 constexpr std::string_view kIdHeaders[] = {"Message-ID", "In-Reply-To", "References", "Content-ID"};

@@ -45,10 +45,6 @@ struct HeaderDate {
 // The date-time as written, in its own zone; none when the value is no date.
 std::optional<HeaderDate> decode_date(std::string_view raw_value);
 
-}  // namespace ostrel::parser
-
-namespace ostrel::parser {
-
 // A header's value as text, typed by its name: message identifiers give the last identifier;
 // address lists, dates, Content-Type and Content-Disposition have no text; any other header is
 // unstructured text.
