@@ -10,7 +10,7 @@ build=${2:-$here/../build-fuzz}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" >/dev/null
 
-for target in fuzz_imap_response; do
+for target in fuzz_imap_response fuzz_mime_parser fuzz_html_text; do
   corpus_seed="$here/corpus/${target#fuzz_}"
   corpus_work=$(mktemp -d)
   echo "fuzzing $target for ${seconds}s"
