@@ -2,6 +2,8 @@
 
 #include "commands/app_commands.hpp"
 #include "commands/backup_commands.hpp"
+#include "commands/imap_commands.hpp"
+#include "commands/message_commands.hpp"
 #include "commands/secrets_commands.hpp"
 #include "commands/updater_commands.hpp"
 #include "commands/window_commands.hpp"
@@ -18,6 +20,8 @@ CommandTable build_table() {
   commands::add_backup_commands(table);
   commands::add_updater_commands(table);
   commands::add_window_commands(table);
+  commands::add_imap_commands(table);
+  commands::add_message_commands(table);
   return table;
 }
 
