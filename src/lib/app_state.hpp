@@ -20,6 +20,9 @@ class IdleManager;
 namespace shell {
 class Window;
 }
+namespace store {
+class SqlBridge;
+}
 
 using UiTask = std::function<void()>;
 
@@ -28,6 +31,8 @@ struct AppState {
   std::filesystem::path logs_dir;                     // LogsDir
   std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
+  // The page's SQL bridge, with the store's migrations registered for db_url.
+  std::shared_ptr<store::SqlBridge> sql;
 
   // Runs a closure on the UI thread, after every closure posted before it.
   std::function<void(UiTask)> post_to_ui;

@@ -12,6 +12,7 @@
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
 #include "lib/exe_path.hpp"
+#include "lib/sql_bridge_setup.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "shell/app_context.hpp"
 
@@ -86,6 +87,7 @@ int run(int argc, char** argv) {
   // 7 to 9. Plugins, state and the dispatcher.
   state.idle = std::make_shared<imap::IdleManager>();
   state.runtime = make_runtime();
+  install_sql_bridge(state);
 
   // 10. The application context.
   shell::AppContext context = build_context_on_big_stack();
