@@ -6,14 +6,14 @@ import { App } from "./components/App";
 import { ErrorBoundary } from "./components/shell/ErrorBoundary";
 import { useAccountsStore } from "./lib/accountsStore";
 import { api } from "./lib/api";
-import { autostart } from "./lib/autostart";
 import { attachCloseHandler } from "./lib/closeHandler";
 import { installDragRegions } from "./lib/dragRegion";
 import { syncLaunchAtLogin } from "./lib/launchAtLogin";
 import { backfillContacts } from "./lib/data/contacts";
 import { getSettings, setSetting } from "./lib/settings";
 import { loadSettings, settingsStore } from "./lib/settingsStore";
-import { mainWindow, onCloseRequested } from "./lib/shellWindow";
+import { autostart } from "./lib/shellPlugins";
+import { mainWindow } from "./lib/shellWindow";
 import { publishUnreadBadge } from "./lib/unreadBadge";
 import { attachWindowPersistence, restoreWindowState } from "./lib/windowGeometry";
 
@@ -74,7 +74,7 @@ export function bootstrap(): void {
     attachCloseHandler: () =>
       attachCloseHandler({
         closeToTray: () => settingsStore.getState().closeToTray,
-        onCloseRequested,
+        onCloseRequested: mainWindow.onCloseRequested,
         hide: mainWindow.hide,
         quit: api.appQuit,
       }),

@@ -224,11 +224,10 @@ test("the window comes back at the size and place of the previous run", async (t
     if (!(await supported(app, "plugin:window|available_monitors"))) return;
     ran = true;
     await call(app, "plugin:window|set_size", {
-      value: { Physical: { width: wanted.width, height: wanted.height } },
+      width: wanted.width,
+      height: wanted.height,
     });
-    await call(app, "plugin:window|set_position", {
-      value: { Physical: { x: wanted.x, y: wanted.y } },
-    });
+    await call(app, "plugin:window|set_position", { x: wanted.x, y: wanted.y });
     // Past the 500 ms debounce of the geometry writes.
     await new Promise((r) => setTimeout(r, 1500));
   });
