@@ -241,3 +241,32 @@ test("the window comes back at the size and place of the previous run", async (t
     assert.deepEqual({ ...position, ...size }, wanted);
   });
 });
+
+test("with close to tray off the system's close request quits with code 0", async (t) => {
+  let ran = false;
+  await run(async (app) => {
+    const event = { event: "window:close-requested", target: "main" };
+    if (!(await supported(app, "plugin:event|listen", event))) return;
+    ran = true;
+    const db = await call(app, "get_database_url");
+    await call(app, "plugin:sql|load", { db });
+    await call(app, "plugin:sql|execute", {
+      db,
+      query:
+        "INSERT INTO settings (key, value, updated_at) VALUES ($1, $2, unixepoch()) " +
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value, updated_at = unixepoch()",
+      values: ["close_to_tray", "0"],
+    });
+  });
+  if (!ran) {
+    t.skip("the shell does not hand close requests to the page yet");
+    return;
+  }
+  await run(async (app) => {
+    const id = xdotool(app, "search", "--name", "^Ostrel$")
+      .stdout.trim()
+      .split("\n")[0];
+    xdotool(app, "key", "--window", id, "alt+F4");
+    assert.equal(await waitFor(exitCode, 10000, "the program to end"), "0");
+  });
+});
