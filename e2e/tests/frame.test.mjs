@@ -62,8 +62,7 @@ async function run(fn) {
   });
   try {
     await waitFor(
-      async () =>
-        (await pageCall(app.driver, "plugin:window|is_visible")).value,
+      async () => (await pageCall(app.driver, "plugin:window|is_visible")).value,
       15000,
       "the window to be shown",
     );
@@ -90,8 +89,7 @@ async function endProgram() {
   const pid = existsSync(pidFile) ? Number(readFileSync(pidFile, "utf8")) : 0;
   if (!pid || !alive(pid)) return;
   process.kill(pid, "SIGTERM");
-  for (let i = 0; i < 50 && alive(pid); i++)
-    await new Promise((r) => setTimeout(r, 100));
+  for (let i = 0; i < 50 && alive(pid); i++) await new Promise((r) => setTimeout(r, 100));
   if (alive(pid)) process.kill(pid, "SIGKILL");
 }
 
@@ -100,34 +98,32 @@ const call = async (app, cmd, args) => {
   if (!reply.ok) throw new Error(`${cmd}: ${reply.error}`);
   return reply.value;
 };
-const supported = async (app, cmd, args) =>
-  (await pageCall(app.driver, cmd, args)).ok;
-const exitCode = () =>
-  existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : null;
+const supported = async (app, cmd, args) => (await pageCall(app.driver, cmd, args)).ok;
+const exitCode = () => (existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : null);
 const xdotool = (app, ...args) =>
   spawnSync("xdotool", args, {
     env: { ...process.env, DISPLAY: app.display },
     encoding: "utf8",
+    timeout: 10000,
   });
 
+// The window manager's close binding sends the focused window a delete request.
+function requestCloseFromDesktop(app) {
+  const id = xdotool(app, "search", "--onlyvisible", "--name", "^Ostrel$").stdout.trim();
+  assert.ok(id, "the visible window");
+  xdotool(app, "windowfocus", "--sync", id.split("\n")[0]);
+  xdotool(app, "key", "alt+F4");
+}
+
 async function screenshot(app, name) {
-  writeFileSync(
-    join(artifacts, name),
-    await app.driver.takeScreenshot(),
-    "base64",
-  );
+  writeFileSync(join(artifacts, name), await app.driver.takeScreenshot(), "base64");
 }
 
 test("the page shows the window with its title bar and the empty layout", async () => {
   await run(async (app) => {
     const title = await app.driver.findElement(By.css(".titlebar-name"));
     assert.equal(await title.getText(), "Ostrel");
-    assert.equal(
-      await app.driver
-        .findElements(By.css(".main-grid > *"))
-        .then((e) => e.length),
-      4,
-    );
+    assert.equal(await app.driver.findElements(By.css(".main-grid > *")).then((e) => e.length), 4);
     const font = await app.driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       document.fonts.ready.then(() => done(document.fonts.check('13px "Inter Variable"')));`);
@@ -146,39 +142,23 @@ test("the page shows the window with its title bar and the empty layout", async 
 
 test("the title bar minimizes, maximizes and hides the window", async () => {
   await run(async (app) => {
-    const button = (label) =>
-      app.driver.findElement(By.css(`.titlebar-button[aria-label="${label}"]`));
-    await button("Maximize").click();
-    await waitFor(
-      () => call(app, "plugin:window|is_maximized"),
-      5000,
-      "maximized",
-    );
-    await button("Maximize").click();
-    await waitFor(
-      async () => !(await call(app, "plugin:window|is_maximized")),
-      5000,
-      "restored",
-    );
-    await button("Minimize").click();
-    await waitFor(
-      () => call(app, "plugin:window|is_minimized"),
-      5000,
-      "minimized",
-    );
+    // Clicks go through the page: the driver's own click waits for a frame that a minimized or
+    // hidden window never draws.
+    const press = async (label) =>
+      app.driver.executeScript(
+        "arguments[0].click()",
+        await app.driver.findElement(By.css(`.titlebar-button[aria-label="${label}"]`)),
+      );
+    await press("Maximize");
+    await waitFor(() => call(app, "plugin:window|is_maximized"), 5000, "maximized");
+    await press("Maximize");
+    await waitFor(async () => !(await call(app, "plugin:window|is_maximized")), 5000, "restored");
+    await press("Minimize");
+    await waitFor(() => call(app, "plugin:window|is_minimized"), 5000, "minimized");
     await call(app, "plugin:window|unminimize");
     await call(app, "plugin:window|show");
-    // A click through the page: the driver's own click waits for a frame the hidden window
-    // never draws.
-    await app.driver.executeScript(
-      "arguments[0].click()",
-      await button("Close"),
-    );
-    await waitFor(
-      async () => !(await call(app, "plugin:window|is_visible")),
-      5000,
-      "hidden",
-    );
+    await press("Close");
+    await waitFor(async () => !(await call(app, "plugin:window|is_visible")), 5000, "hidden");
     // Hidden, not closed: the program still answers.
     assert.deepEqual(await pageCall(app.driver, "ping"), {
       ok: true,
@@ -204,15 +184,8 @@ test("the system's close request hides with close to tray on", async (t) => {
       t.skip("the shell does not hand close requests to the page yet");
       return;
     }
-    const id = xdotool(app, "search", "--name", "^Ostrel$")
-      .stdout.trim()
-      .split("\n")[0];
-    xdotool(app, "key", "--window", id, "alt+F4");
-    await waitFor(
-      async () => !(await call(app, "plugin:window|is_visible")),
-      5000,
-      "hidden",
-    );
+    requestCloseFromDesktop(app);
+    await waitFor(async () => !(await call(app, "plugin:window|is_visible")), 5000, "hidden");
     assert.equal(exitCode(), null);
   });
 });
@@ -263,10 +236,65 @@ test("with close to tray off the system's close request quits with code 0", asyn
     return;
   }
   await run(async (app) => {
-    const id = xdotool(app, "search", "--name", "^Ostrel$")
-      .stdout.trim()
-      .split("\n")[0];
-    xdotool(app, "key", "--window", id, "alt+F4");
+    requestCloseFromDesktop(app);
     assert.equal(await waitFor(exitCode, 10000, "the program to end"), "0");
+  });
+});
+
+test("dragging the title bar's name moves the window, a double-click toggles maximize, a window button does neither", async (t) => {
+  await run(async (app) => {
+    if (!(await supported(app, "plugin:window|outer_position"))) {
+      t.skip("the shell has no window position yet");
+      return;
+    }
+    await call(app, "plugin:window|set_position", { x: 100, y: 100 });
+    await new Promise((r) => setTimeout(r, 500));
+    // Screen coordinates of an element's centre, through the window's place on the screen.
+    const centre = async (css) => {
+      const rect = await app.driver.executeScript(
+        "const r = document.querySelector(arguments[0]).getBoundingClientRect();" +
+          "return { x: r.left + r.width / 2, y: r.top + r.height / 2 };",
+        css,
+      );
+      const win = await call(app, "plugin:window|inner_position");
+      return { x: Math.round(win.x + rect.x), y: Math.round(win.y + rect.y) };
+    };
+    const drag = async (from, dx, dy) => {
+      xdotool(app, "mousemove", "--sync", String(from.x), String(from.y));
+      xdotool(app, "mousedown", "1");
+      await new Promise((r) => setTimeout(r, 300));
+      for (let i = 1; i <= 15; i++) {
+        xdotool(app, "mousemove", String(from.x + (dx * i) / 15), String(from.y + (dy * i) / 15));
+        await new Promise((r) => setTimeout(r, 30));
+      }
+      xdotool(app, "mouseup", "1");
+      await new Promise((r) => setTimeout(r, 500));
+    };
+
+    const before = await call(app, "plugin:window|outer_position");
+    await drag(await centre(".titlebar-button[aria-label='Maximize']"), 150, 80);
+    assert.deepEqual(await call(app, "plugin:window|outer_position"), before);
+    assert.equal(await call(app, "plugin:window|is_maximized"), false);
+
+    await drag(await centre(".titlebar-name"), 150, 80);
+    const after = await call(app, "plugin:window|outer_position");
+    assert.ok(
+      Math.abs(after.x - before.x - 150) <= 20 && Math.abs(after.y - before.y - 80) <= 20,
+      `moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`,
+    );
+
+    // A double-click on the bar toggles maximize, both ways.
+    for (const wanted of [true, false]) {
+      // Apart enough that the two double-clicks do not count as one quadruple click.
+      await new Promise((r) => setTimeout(r, 800));
+      const name = await centre(".titlebar-name");
+      xdotool(app, "mousemove", "--sync", String(name.x), String(name.y));
+      xdotool(app, "click", "--repeat", "2", "--delay", "80", "1");
+      await waitFor(
+        async () => (await call(app, "plugin:window|is_maximized")) === wanted,
+        5000,
+        `maximized ${wanted}`,
+      );
+    }
   });
 });

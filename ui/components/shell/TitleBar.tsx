@@ -37,15 +37,11 @@ const hide = () =>
   mainWindow.hide().catch((error: unknown) => console.error("hide failed:", error));
 
 export function TitleBar() {
-  // The second press of a double-click: the first one started a window move, which keeps the
-  // page from seeing a dblclick event of its own.
-  const onMouseDown = (event: MouseEvent) => {
-    if (event.button === 0 && event.detail === 2 && isInDragRegion(event.target)) {
-      mainWindow.toggleMaximize().catch(() => {});
-    }
+  const onDoubleClick = (event: MouseEvent) => {
+    if (isInDragRegion(event.target)) mainWindow.toggleMaximize().catch(() => {});
   };
   return (
-    <header className="titlebar drag-region" onMouseDown={onMouseDown}>
+    <header className="titlebar drag-region" onDoubleClick={onDoubleClick}>
       <div className="titlebar-brand">
         <AppLogo />
         <span className="titlebar-name">Ostrel</span>
