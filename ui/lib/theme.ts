@@ -2,14 +2,20 @@
 // follows the colour scheme the web view reports at this moment.
 import type { Theme } from "./settingsParse";
 
-export function applyTheme(theme: Theme): void {
-  const root = document.documentElement;
+export type ResolvedTheme = "light" | "dark" | "black";
+
+// "system" is resolved only when the theme is applied; a later change of the system's
+// preference waits for the next application.
+export function resolveTheme(theme: Theme, prefersDark: boolean): ResolvedTheme {
+  if (theme === "system") return prefersDark ? "dark" : "light";
+  return theme;
+}
+
+export function applyTheme(theme: Theme, root: Element = document.documentElement): void {
   root.classList.remove("dark", "black");
-  const resolved =
-    theme === "system"
-      ? window.matchMedia("(prefers-color-scheme: dark)").matches
-        ? "dark"
-        : "light"
-      : theme;
+  const resolved = resolveTheme(
+    theme,
+    theme === "system" && window.matchMedia("(prefers-color-scheme: dark)").matches,
+  );
   if (resolved !== "light") root.classList.add(resolved);
 }
