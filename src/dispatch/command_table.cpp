@@ -2,6 +2,7 @@
 
 #include "commands/app_commands.hpp"
 #include "commands/backup_commands.hpp"
+#include "commands/imap_commands.hpp"
 #include "commands/message_commands.hpp"
 #include "commands/secrets_commands.hpp"
 #include "dispatch/command.hpp"
@@ -16,6 +17,7 @@ CommandTable build_table() {
   commands::add_secrets_commands(table);
   commands::add_backup_commands(table);
   commands::add_message_commands(table);
+  commands::add_imap_commands(table);
   return table;
 }
 
