@@ -50,8 +50,10 @@ asio::awaitable<LibResult<Unit>> Session::fill(net::Duration limit) {
     co_return fail(net_error_text(n.error()));
   }
   buf_.resize(old + *n);
-  // A line still waiting for its end is only worth parsing again once one arrived.
-  if (line_wait_ && std::string_view(buf_).substr(old).find('\n') == std::string_view::npos) {
+  // A line still waiting for its end is only worth parsing again once one arrived, or once it
+  // is longer than the parser allows (so the parser can refuse it).
+  if (line_wait_ && buf_.size() <= limits_.max_line &&
+      std::string_view(buf_).substr(old).find('\n') == std::string_view::npos) {
     want_ = buf_.size() + 1;
   }
   co_return Unit{};

@@ -46,7 +46,9 @@ class Session {
   Session(Session&&) noexcept = default;
   Session& operator=(Session&&) noexcept = default;
 
-  // The next response, within the stream's read limit (or the given one).
+  // The next response, within the stream's read limit (or the given one). It may be raced
+  // against another awaitable (the IDLE stop signal, with ||): when cancelled it answers an
+  // error and the session stays usable; bytes already received are kept.
   boost::asio::awaitable<LibResult<Response>> read_response();
   boost::asio::awaitable<LibResult<Response>> read_response(net::Duration limit);
 

@@ -1,6 +1,12 @@
 // The IMAP client against a scripted server: the exact bytes it sends and how it fails.
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+
 #include "imap/client.hpp"
 #include "support/fake_server.hpp"
 #include "support/run_async.hpp"
@@ -14,7 +20,7 @@ using test::FakeConn;
 using test::FakeServer;
 
 net::Limits test_limits() {
-  return test::short_limits(std::chrono::milliseconds(500));
+  return test::short_limits(std::chrono::seconds(2));
 }
 
 ImapConfig config_for(std::uint16_t port, net::Security sec = net::Security::Ssl) {
@@ -163,6 +169,52 @@ TEST_F(ImapClientTest, ConnectionFailuresCarryTheirStep) {
           << tc.name << ": no LOGIN may follow a failed security step";
     }
   }
+}
+
+TEST_F(ImapClientTest, ReadInterruptedByAnotherAwaitableLeavesTheSessionUsable) {
+  std::promise<void> interrupted;
+  auto interrupted_done = interrupted.get_future();
+  FakeServer server({[&](FakeConn& c) {
+    ASSERT_TRUE(c.start_tls(cert_));
+    c.read_line();
+    c.send("A1 OK in\r\n* 3 EX");  // half a response before the interruption
+    interrupted_done.wait();
+    c.send("ISTS\r\n");
+    c.wait_closed();
+  }});
+  auto got =
+      test::run_async([](ImapConfig cfg, std::promise<void>& done) -> asio::awaitable<std::string> {
+        using namespace asio::experimental::awaitable_operators;
+        auto s = co_await imap_connect(cfg, test_limits());
+        if (!s) co_return s.error().text();
+        asio::steady_timer stop(co_await asio::this_coro::executor, std::chrono::milliseconds(100));
+        auto first = co_await (s->read_response(std::chrono::seconds(5)) ||
+                               stop.async_wait(asio::as_tuple(asio::use_awaitable)));
+        done.set_value();
+        if (first.index() != 1) co_return "the read was not interrupted";
+        auto next = co_await s->read_response();
+        if (!next) co_return next.error();
+        co_return std::to_string(next->number.value_or(0)) + " " + next->name;
+      }(config_for(server.port()), interrupted));
+  EXPECT_EQ(got, "3 EXISTS");
+}
+
+TEST_F(ImapClientTest, EndlessLineIsRefusedNotBuffered) {
+  FakeServer server({[](FakeConn& c) {
+    c.send("* OK ");
+    for (int i = 0; i < 64; ++i) c.send(std::string(1024, 'x'));
+    c.wait_closed();
+  }});
+  auto got = test::run_async([](std::uint16_t port) -> asio::awaitable<std::string> {
+    auto tcp = co_await net::Stream::connect("127.0.0.1", port, test_limits());
+    if (!tcp) co_return tcp.error().message;
+    ParserLimits small;
+    small.max_line = 4096;
+    Session s(std::move(*tcp), small);
+    auto r = co_await s.read_response();
+    co_return r ? "a response" : r.error();
+  }(server.port()));
+  EXPECT_EQ(got, "unable to parse response: response line too long");
 }
 
 TEST_F(ImapClientTest, PlainImapIsRefusedWithoutTraffic) {

@@ -11,6 +11,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "imap/pool.hpp"
+#include "support/fake_imap.hpp"
 #include "support/fake_server.hpp"
 #include "support/run_async.hpp"
 #include "support/test_limits.hpp"
@@ -26,71 +27,21 @@ net::Limits test_limits() {
   return test::short_limits(std::chrono::seconds(3));
 }
 
-std::string tag_of(const std::string& line) {
-  return line.substr(0, line.find(' '));
-}
+using test::ImapCommand;
+using test::ImapTranscript;
 
-// What one scripted connection saw.
-struct Seen {
-  std::mutex mu;
-  std::vector<std::string> lines;  // command lines, message bytes as "<bytes>"
-  void add(std::string s) {
-    std::lock_guard g(mu);
-    lines.push_back(std::move(s));
-  }
-};
-
-struct ServerRules {
-  int appends_before_close = -1;      // close the connection after this many APPENDs
-  std::string missing_folder;         // APPEND to this folder is refused with TRYCREATE
-  std::function<void()> after_login;  // runs once LOGIN was answered
-};
-
-ServerRules close_after(int appends) {
-  ServerRules r;
-  r.appends_before_close = appends;
-  return r;
-}
-ServerRules missing(std::string folder) {
-  ServerRules r;
-  r.missing_folder = std::move(folder);
-  return r;
-}
-ServerRules on_login(std::function<void()> fn) {
-  ServerRules r;
-  r.after_login = std::move(fn);
-  return r;
-}
-
-FakeServer::Script imap_server(const test::KeyPair& cert, Seen& seen, ServerRules rules = {}) {
-  return [&cert, &seen, rules](FakeConn& c) {
-    if (!c.start_tls(cert)) return;
-    std::string login = c.read_line();
-    seen.add(login);
-    c.send("* OK ready\r\n" + tag_of(login) + " OK logged in\r\n");
-    if (rules.after_login) rules.after_login();
-    int appends = 0;
-    for (;;) {
-      if (appends == rules.appends_before_close) return;
-      std::string line = c.read_line();
-      if (line.empty()) return;
-      seen.add(line);
-      std::string tag = tag_of(line);
-      if (line.find(" APPEND ") == std::string::npos) {
-        c.send(tag + " OK done\r\n");
-        continue;
-      }
-      if (!rules.missing_folder.empty() &&
-          line.find("\"" + rules.missing_folder + "\"") != std::string::npos) {
-        c.send(tag + " NO [TRYCREATE] Mailbox doesn't exist\r\n");
-        continue;
-      }
-      auto open = line.rfind('{');
-      std::size_t n = std::stoul(line.substr(open + 1));
-      c.send("+ OK\r\n");
-      seen.add("<" + c.read_exact(n + 2) + ">");
-      c.send(tag + " OK [APPENDUID 1 " + std::to_string(++appends) + "] Append completed\r\n");
+// Stores APPENDs; refuses those to `missing` with TRYCREATE; ends the connection after
+// `close_after` stored messages when that is not negative.
+test::ImapHandler appends(ImapTranscript& seen, std::string missing = "", int close_after = -1) {
+  auto stored = std::make_shared<int>(0);
+  return [&seen, missing, close_after, stored](FakeConn& c, const ImapCommand& cmd) {
+    if (cmd.is("APPEND") && !missing.empty() &&
+        cmd.line.find("\"" + missing + "\"") != std::string::npos) {
+      test::reply(c, cmd, "NO [TRYCREATE] Mailbox doesn't exist");
+      return true;
     }
+    test::ok_to_everything(c, cmd, seen);
+    return !(cmd.is("APPEND") && ++*stored == close_after);
   };
 }
 
@@ -116,8 +67,8 @@ class ImapPoolTest : public ::testing::Test {
 };
 
 TEST_F(ImapPoolTest, AppendSendsFolderFlagsAndLiteralExactly) {
-  Seen seen;
-  FakeServer server({imap_server(cert_, seen)});
+  ImapTranscript seen;
+  FakeServer server({test::fake_imap(cert_, seen, appends(seen))});
   auto cfg = config_for(server.port());
   EXPECT_EQ(append_text(pool_, cfg, "INBOX", "Subject: a\r\n\r\nbody\n"), "ok");
   EXPECT_EQ(append_text(pool_, cfg, "Sent", "x", {"\\Seen"}), "ok");
@@ -137,6 +88,22 @@ TEST_F(ImapPoolTest, AppendSendsFolderFlagsAndLiteralExactly) {
   EXPECT_EQ(seen.lines, want);
 }
 
+TEST_F(ImapPoolTest, StartTlsSessionsServeTheCacheToo) {
+  ImapTranscript seen;
+  test::FakeImapOptions starttls;
+  starttls.starttls = true;
+  FakeServer server({test::fake_imap(cert_, seen, appends(seen), starttls)});
+  auto cfg = config_for(server.port());
+  cfg.security = net::Security::StartTls;
+  EXPECT_EQ(append_text(pool_, cfg, "INBOX", "m"), "ok");
+  close_sessions();
+  server.join();
+  auto lines = seen.copy();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "A1 STARTTLS\r\n");
+  EXPECT_EQ(lines[1], "A1 LOGIN \"user\" \"secret\"\r\n");
+}
+
 TEST_F(ImapPoolTest, BadFlagsAndFolderNamesAreRefusedBeforeAnythingIsSent) {
   auto cfg = config_for(1);  // nothing listens: any connection attempt would fail otherwise
   std::vector<std::string> bad = {"a b", "(x",       "x)",       "{3}",
@@ -145,8 +112,8 @@ TEST_F(ImapPoolTest, BadFlagsAndFolderNamesAreRefusedBeforeAnythingIsSent) {
     std::string got = append_text(pool_, cfg, "INBOX", "m", {"\\Seen", flag});
     EXPECT_EQ(got.rfind("imap: append to INBOX: validate: invalid flag ", 0), 0u) << got;
   }
-  Seen seen;
-  FakeServer server({imap_server(cert_, seen)});
+  ImapTranscript seen;
+  FakeServer server({test::fake_imap(cert_, seen, appends(seen))});
   EXPECT_EQ(append_text(pool_, config_for(server.port()), "Bad\nName", "m"),
             "imap: append to Bad\nName: validate: invalid character '\\n' in input");
   close_sessions();
@@ -155,9 +122,9 @@ TEST_F(ImapPoolTest, BadFlagsAndFolderNamesAreRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(ImapPoolTest, FailedCachedSessionIsReplacedOnceWithItsLogLine) {
-  Seen first, second;
-  FakeServer server(
-      {imap_server(cert_, first, close_after(1)), imap_server(cert_, second, missing("Nope"))});
+  ImapTranscript first, second;
+  FakeServer server({test::fake_imap(cert_, first, appends(first, "", 1)),
+                     test::fake_imap(cert_, second, appends(second, "Nope"))});
   auto cfg = config_for(server.port());
 
   testing::internal::CaptureStdout();
@@ -181,9 +148,9 @@ TEST_F(ImapPoolTest, FailedCachedSessionIsReplacedOnceWithItsLogLine) {
 }
 
 TEST_F(ImapPoolTest, RefusalOnCachedSessionIsSentTwiceAndTheNewSessionStays) {
-  Seen a, b;
-  FakeServer server(
-      {imap_server(cert_, a, missing("Nope")), imap_server(cert_, b, missing("Nope"))});
+  ImapTranscript a, b;
+  FakeServer server({test::fake_imap(cert_, a, appends(a, "Nope")),
+                     test::fake_imap(cert_, b, appends(b, "Nope"))});
   auto cfg = config_for(server.port());
   EXPECT_EQ(append_text(pool_, cfg, "INBOX", "m"), "ok");
   testing::internal::CaptureStdout();
@@ -206,15 +173,15 @@ TEST_F(ImapPoolTest, FailedReconnectionLeavesTheSlotEmpty) {
   std::string got = append_text(pool_, cfg, "INBOX", "m");
   EXPECT_EQ(got.rfind("io: ", 0), 0u) << got;
   // Later the server is there: the next operation connects again.
-  Seen seen;
-  FakeServer server({imap_server(cert_, seen)});
+  ImapTranscript seen;
+  FakeServer server({test::fake_imap(cert_, seen, appends(seen))});
   EXPECT_EQ(append_text(pool_, config_for(server.port()), "INBOX", "m"), "ok");
   close_sessions();
 }
 
 TEST_F(ImapPoolTest, OperationsOfOneKeyRunInRequestOrder) {
-  Seen seen;
-  FakeServer server({imap_server(cert_, seen)});
+  ImapTranscript seen;
+  FakeServer server({test::fake_imap(cert_, seen, appends(seen))});
   auto cfg = config_for(server.port());
   asio::io_context io;  // one thread: the operations start in the order spawned
   std::vector<std::string> done;
@@ -242,10 +209,11 @@ TEST_F(ImapPoolTest, DifferentKeysRunInParallel) {
   // Each session's login waits until both sessions are logged in: serialized keys would stall
   // and fail on the time limit.
   std::latch both(2);
-  auto wait_both = [&both] { both.arrive_and_wait(); };
-  Seen a, b;
-  FakeServer server(
-      {imap_server(cert_, a, on_login(wait_both)), imap_server(cert_, b, on_login(wait_both))});
+  test::FakeImapOptions wait_both;
+  wait_both.after_login = [&both] { both.arrive_and_wait(); };
+  ImapTranscript a, b;
+  FakeServer server({test::fake_imap(cert_, a, appends(a), wait_both),
+                     test::fake_imap(cert_, b, appends(b), wait_both)});
   auto one = std::async(std::launch::async, [&] {
     return append_text(pool_, config_for(server.port(), "alice"), "INBOX", "a");
   });
@@ -258,8 +226,9 @@ TEST_F(ImapPoolTest, DifferentKeysRunInParallel) {
 }
 
 TEST_F(ImapPoolTest, ChangedPasswordOpensANewSession) {
-  Seen first, second;
-  FakeServer server({imap_server(cert_, first), imap_server(cert_, second)});
+  ImapTranscript first, second;
+  FakeServer server({test::fake_imap(cert_, first, appends(first)),
+                     test::fake_imap(cert_, second, appends(second))});
   testing::internal::CaptureStdout();
   EXPECT_EQ(append_text(pool_, config_for(server.port(), "user", "old"), "INBOX", "m"), "ok");
   EXPECT_EQ(append_text(pool_, config_for(server.port(), "user", "new"), "INBOX", "m"), "ok");
