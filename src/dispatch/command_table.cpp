@@ -3,6 +3,7 @@
 #include "commands/app_commands.hpp"
 #include "commands/backup_commands.hpp"
 #include "commands/imap_commands.hpp"
+#include "commands/mailbox_commands.hpp"
 #include "commands/message_commands.hpp"
 #include "commands/secrets_commands.hpp"
 #include "commands/updater_commands.hpp"
@@ -22,6 +23,8 @@ CommandTable build_table() {
   commands::add_window_commands(table);
   commands::add_imap_commands(table);
   commands::add_message_commands(table);
+  commands::add_mailbox_commands(table);
+  commands::add_idle_commands(table);
   return table;
 }
 

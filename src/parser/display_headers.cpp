@@ -17,15 +17,8 @@ void push_header_pair(std::vector<std::pair<std::string, std::string>>& pairs,
 namespace {
 
 void format_one(const MailAddress& a, std::vector<std::string>& out) {
-  std::string_view name = a.name ? trim(*a.name) : std::string_view();
-  std::string_view addr = a.address ? trim(*a.address) : std::string_view();
-  if (!name.empty() && !addr.empty()) {
-    out.push_back(fmt::format("{} <{}>", name, addr));
-  } else if (!name.empty()) {
-    out.emplace_back(name);
-  } else if (!addr.empty()) {
-    out.emplace_back(addr);
-  }
+  std::string text = address_text(a);
+  if (!text.empty()) out.push_back(std::move(text));
 }
 
 }  // namespace
@@ -33,13 +26,7 @@ void format_one(const MailAddress& a, std::vector<std::string>& out) {
 std::optional<std::string> format_address_list(const std::optional<AddressList>& list) {
   if (!list) return std::nullopt;
   std::vector<std::string> parts;
-  for (const AddressItem& item : *list) {
-    if (auto* a = std::get_if<MailAddress>(&item)) {
-      format_one(*a, parts);
-    } else {
-      for (const MailAddress& m : std::get<AddressGroup>(item).members) format_one(m, parts);
-    }
-  }
+  for (const MailAddress& a : flatten_addresses(*list)) format_one(a, parts);
   if (parts.empty()) return std::nullopt;
   return fmt::format("{}", fmt::join(parts, ", "));
 }

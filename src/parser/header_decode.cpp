@@ -1,5 +1,7 @@
 #include "parser/header_decode.hpp"
 
+#include <chrono>
+
 #include "json/utf8.hpp"
 #include "parser/gmime_support.hpp"
 #include "parser/header_block.hpp"
@@ -206,6 +208,35 @@ AddressList decode_address_list(std::string_view raw_value) {
     }
   }
   return list;
+}
+
+std::vector<MailAddress> flatten_addresses(const AddressList& list) {
+  std::vector<MailAddress> out;
+  for (const AddressItem& item : list) {
+    if (auto* a = std::get_if<MailAddress>(&item)) {
+      out.push_back(*a);
+    } else {
+      const auto& members = std::get<AddressGroup>(item).members;
+      out.insert(out.end(), members.begin(), members.end());
+    }
+  }
+  return out;
+}
+
+std::string address_text(const MailAddress& a) {
+  std::string_view name = a.name ? trim(*a.name) : std::string_view();
+  std::string_view addr = a.address ? trim(*a.address) : std::string_view();
+  if (!name.empty() && !addr.empty()) return std::string(name) + " <" + std::string(addr) + ">";
+  return std::string(name.empty() ? addr : name);
+}
+
+std::int64_t unix_seconds(const HeaderDate& d) {
+  namespace c = std::chrono;
+  auto date = c::sys_days(c::year(d.year) / c::month(d.month) / c::day(d.day));
+  std::int64_t local = c::duration_cast<c::seconds>(date.time_since_epoch()).count() +
+                       d.hour * 3600 + d.minute * 60 + d.second;
+  std::int64_t offset = d.zone_hours * 3600 + d.zone_minutes * 60;
+  return d.zone_west ? local + offset : local - offset;
 }
 
 std::optional<HeaderDate> decode_date(std::string_view raw_value) {

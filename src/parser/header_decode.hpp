@@ -35,6 +35,13 @@ using AddressList = std::vector<AddressItem>;
 // alone, an empty "<>") is kept as a name without address.
 AddressList decode_address_list(std::string_view raw_value);
 
+// Every address of the list in order, the members of each group in its place.
+std::vector<MailAddress> flatten_addresses(const AddressList& list);
+
+// "Name <address>", the name alone or the address alone (each trimmed); "" when both are
+// empty.
+std::string address_text(const MailAddress& a);
+
 struct HeaderDate {
   std::uint16_t year;
   std::uint8_t month, day, hour, minute, second;
@@ -44,6 +51,9 @@ struct HeaderDate {
 
 // The date-time as written, in its own zone; none when the value is no date.
 std::optional<HeaderDate> decode_date(std::string_view raw_value);
+
+// The moment of the date-time in Unix seconds, its zone offset applied.
+std::int64_t unix_seconds(const HeaderDate& d);
 
 // A header's value as text, typed by its name: message identifiers give the last identifier;
 // address lists, dates, Content-Type and Content-Disposition have no text; any other header is
