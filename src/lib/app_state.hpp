@@ -23,6 +23,9 @@ class SecretStore;
 namespace shell {
 class Window;
 }
+namespace store {
+class SqlBridge;
+}
 
 using UiTask = std::function<void()>;
 
@@ -32,6 +35,8 @@ struct AppState {
   std::shared_ptr<imap::IdleManager> idle;            // IdleManager
   std::shared_ptr<boost::asio::thread_pool> runtime;  // network commands and watchers
   std::shared_ptr<credentials::SecretStore> secrets;  // the OS credential store
+  // The page's SQL bridge, with the store's migrations registered for db_url.
+  std::shared_ptr<store::SqlBridge> sql;
 
   // Runs a closure on the UI thread, after every closure posted before it.
   std::function<void(UiTask)> post_to_ui;

@@ -11,6 +11,7 @@
 #include "imap/idle_manager.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
+#include "lib/sql_bridge_setup.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "platform/linux/secret_service_store.hpp"
 #include "shell/app_context.hpp"
@@ -88,6 +89,7 @@ int run(int argc, char** argv) {
   state.idle = std::make_shared<imap::IdleManager>();
   state.runtime = make_runtime();
   state.secrets = platform::make_secret_service_store();
+  install_sql_bridge(state);
 
   // 10. The application context.
   shell::AppContext context = build_context_on_big_stack();

@@ -38,7 +38,11 @@ void handle_page_call(const nlohmann::json& call, AppState& state, const std::st
       reply(error_reply(refusal_text(name)));
       return;
     }
-    reply(to_reply(op->run(args, state)));
+    if (op->run_async) {
+      op->run_async(args, state, [reply](CommandOutcome out) { reply(to_reply(std::move(out))); });
+    } else {
+      reply(to_reply(op->run(args, state)));
+    }
     return;
   }
 

@@ -8,7 +8,7 @@ namespace ostrel::shell {
 
 namespace {
 
-constexpr std::array<std::string_view, 22> kAllowed = {
+constexpr std::array<std::string_view, 26> kAllowed = {
     "plugin:window|show",
     "plugin:window|hide",
     "plugin:window|close",
@@ -31,6 +31,10 @@ constexpr std::array<std::string_view, 22> kAllowed = {
     "plugin:event|listen",
     "plugin:event|unlisten",
     "plugin:event|emit",
+    "plugin:sql|load",
+    "plugin:sql|execute",
+    "plugin:sql|select",
+    "plugin:sql|close",
 };
 
 }  // namespace

@@ -8,6 +8,7 @@ const ShellOpTable& shell_op_table() {
   static const ShellOpTable table = [] {
     ShellOpTable t;
     add_window_ops(t);
+    add_sql_ops(t);
     return t;
   }();
   return table;
