@@ -1,19 +1,5 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
+import "./styles/index.css";
 
-import { logger } from "./lib/logger";
-import { mainWindow } from "./lib/shellWindow";
+import { bootstrap } from "./bootstrap";
 
-function StartPage() {
-  return <main className="ostrel-root">Ostrel</main>;
-}
-
-const root = document.getElementById("root");
-if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <StartPage />
-    </StrictMode>,
-  );
-}
-mainWindow.show().catch((error: unknown) => logger.error("show window failed", error));
+bootstrap();

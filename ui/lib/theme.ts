@@ -1,15 +1,21 @@
-// Puts a theme on the document: "dark" and "black" are classes of the root element; "system"
-// follows the colour scheme the web view reports at this moment.
-import type { Theme } from "./settingsParse";
+// Theme selection: a class on the root element switches the style sheet's variables.
+export type ThemeName = "light" | "dark" | "black" | "system";
+export type ResolvedTheme = "light" | "dark" | "black";
 
-export function applyTheme(theme: Theme): void {
-  const root = document.documentElement;
+// "system" is resolved only when the theme is applied; a later change of the system's
+// preference waits for the next application.
+export function resolveTheme(theme: ThemeName, prefersDark: boolean): ResolvedTheme {
+  if (theme === "system") return prefersDark ? "dark" : "light";
+  return theme;
+}
+
+const systemPrefersDark = () =>
+  typeof window !== "undefined" &&
+  typeof window.matchMedia === "function" &&
+  window.matchMedia("(prefers-color-scheme: dark)").matches;
+
+export function applyTheme(theme: ThemeName, root: Element = document.documentElement): void {
   root.classList.remove("dark", "black");
-  const resolved =
-    theme === "system"
-      ? window.matchMedia("(prefers-color-scheme: dark)").matches
-        ? "dark"
-        : "light"
-      : theme;
+  const resolved = resolveTheme(theme, systemPrefersDark());
   if (resolved !== "light") root.classList.add(resolved);
 }

@@ -1,0 +1,4 @@
+// The sidebar mounts here.
+export function Sidebar() {
+  return <nav className="pane-sidebar" aria-label="Mailboxes" />;
+}
