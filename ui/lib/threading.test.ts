@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 
 import type { MessageSummary } from "./api";
 import type { MessageRow } from "./data/records";
+import { summary } from "./testing/summaries";
 import {
   categoryOf,
   parseFlagsJson,
@@ -11,23 +12,6 @@ import {
 } from "./threading";
 
 const NOW = 1_800_000_000_000;
-
-const summary = (uid: number, over: Partial<MessageSummary> = {}): MessageSummary => ({
-  uid,
-  subject: `S${uid}`,
-  from: `Ann <ann@x.test>`,
-  to: ["me@x.test"],
-  date: 1_700_000_000 + uid,
-  snippet: null,
-  flags: ["Seen"],
-  hasAttachments: false,
-  isBulk: false,
-  isAuto: false,
-  messageId: `m${uid}@x.test`,
-  inReplyTo: "",
-  references: [],
-  ...over,
-});
 
 const groupsOf = (summaries: MessageSummary[]) =>
   threadsFromSummaries(summaries, 1, 7, NOW).map((t) => t.memberUids);
@@ -75,7 +59,13 @@ describe("threadsFromSummaries", () => {
   it("summarises a conversation from its newest message and all members", () => {
     const [t] = threadsFromSummaries(
       [
-        summary(3, { subject: "Re: plan", snippet: "latest", references: ["m1@x.test"] }),
+        summary(3, {
+          subject: "Re: plan",
+          snippet: "latest",
+          references: ["m1@x.test"],
+          flags: ["Seen"],
+          from: "Ann <ann@x.test>",
+        }),
         summary(1, {
           flags: ["Flagged", "Vusk-Important"],
           from: "Bob <bob@x.test>",

@@ -23,20 +23,17 @@ export interface Thread {
   category: Category;
 }
 
-// The common form both inputs are brought to before grouping.
-export interface ThreadingMessage {
-  uid: number;
+// The common form both inputs are brought to before grouping: absent texts filled in, flags
+// as the server names them (system flags without the backslash).
+export interface ThreadingMessage extends Pick<
+  MessageSummary,
+  "uid" | "to" | "flags" | "hasAttachments" | "isBulk" | "isAuto" | "references"
+> {
   date: number;
   subject: string;
   from: string;
-  to: string[];
-  flags: string[];
-  hasAttachments: boolean;
-  isBulk: boolean;
-  isAuto: boolean;
   messageId: string;
   inReplyTo: string;
-  references: string[];
   snippet: string;
 }
 
