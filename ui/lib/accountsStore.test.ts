@@ -8,9 +8,6 @@ import { addAccount, addFolderRow, listed, startMailCore, type MailCore } from "
 let core: MailCore;
 beforeEach(() => {
   core = startMailCore();
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(() => {
   core.close();

@@ -23,8 +23,6 @@ let server: Record<string, MessageSummary[]>;
 
 beforeEach(async () => {
   core = startMailCore();
-  for (const level of ["warn", "info", "error", "debug"] as const)
-    vi.spyOn(console, level).mockImplementation(() => {});
   account = await addAccount(core);
   inbox = await addFolderRow(account, "INBOX", "inbox");
   useAccountsStore.setState({

@@ -2,6 +2,8 @@
 // A fake core for the mail state's tests: the local store on real SQLite (sqliteCore), accounts
 // with their passwords in the fake credential store, scripted IMAP answers, and every store back
 // at its page-start state.
+import { vi } from "vitest";
+
 import { forgetNotificationPermission } from "../notifications";
 import { resetAccountsStore } from "../accountsStore";
 import { resetMailStore } from "../mailStore";
@@ -29,8 +31,16 @@ export function resetAllStores(): void {
   useToastStore.setState({ toasts: [] });
 }
 
+// Console lines of the code under test stay out of the test output; tests may still read them
+// from the spies.
+function quietConsole(): void {
+  for (const level of ["log", "warn", "info", "error", "debug"] as const)
+    vi.spyOn(console, level).mockImplementation(() => {});
+}
+
 export function startMailCore(): MailCore {
   resetAllStores();
+  quietConsole();
   const core = startFakeCore() as MailCore;
   core.on = (cmd, handler) => core.handlers.set(cmd, handler);
   core.argsOf = (cmd) => core.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
