@@ -2,6 +2,9 @@
 
 #include "commands/app_commands.hpp"
 #include "commands/backup_commands.hpp"
+#include "commands/imap_commands.hpp"
+#include "commands/mailbox_commands.hpp"
+#include "commands/message_commands.hpp"
 #include "commands/secrets_commands.hpp"
 #include "commands/updater_commands.hpp"
 #include "dispatch/command.hpp"
@@ -16,6 +19,10 @@ CommandTable build_table() {
   commands::add_secrets_commands(table);
   commands::add_backup_commands(table);
   commands::add_updater_commands(table);
+  commands::add_message_commands(table);
+  commands::add_imap_commands(table);
+  commands::add_mailbox_commands(table);
+  commands::add_idle_commands(table);
   return table;
 }
 
