@@ -38,7 +38,7 @@ describe("notifyNewMail", () => {
       { quietHoursEnabled: true, quietHoursStart: "11:00", quietHoursEnd: "13:00" },
       away,
     ],
-    ["the window is in view", {}, { ...away, inView: () => true }],
+    ["the window is in view", {}, { ...away, inView: (): boolean => true }],
   ])("shows nothing when %s", async (_name, settings, env) => {
     settingsStore.setState(settings);
     await notifyNewMail("s", "f", 1, env);
