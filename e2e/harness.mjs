@@ -1,7 +1,7 @@
 // Starts what the end-to-end tests need and stops it again: Xvfb, WebKitWebDriver and a copy of
 // the automation build in a fresh temporary folder (so its "ostrel-files" is new).
 import { spawn } from "node:child_process";
-import { chmodSync, copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -48,11 +48,15 @@ async function waitForPort(port, ms = 10000) {
   throw new Error(`WebKitWebDriver did not listen on ${port}`);
 }
 
-export async function startApp(builtExe) {
-  const dir = mkdtempSync(join(tmpdir(), "ostrel-e2e-"));
+// With `dir`, the program runs from that folder (copied there once), which stop() leaves in
+// place, so a later start there is a restart with the same data folder.
+export async function startApp(builtExe, { dir: given } = {}) {
+  const dir = given ?? mkdtempSync(join(tmpdir(), "ostrel-e2e-"));
   const exe = join(dir, "ostrel");
-  copyFileSync(builtExe, exe);
-  chmodSync(exe, 0o755);
+  if (!existsSync(exe)) {
+    copyFileSync(builtExe, exe);
+    chmodSync(exe, 0o755);
+  }
   const xvfb = await startXvfb();
   const port = await freePort();
   const driverProc = spawn("WebKitWebDriver", [`--port=${port}`], {
@@ -75,7 +79,7 @@ export async function startApp(builtExe) {
     }
     driverProc.kill("SIGTERM");
     xvfb.proc.kill("SIGTERM");
-    rmSync(dir, { recursive: true, force: true });
+    if (!given) rmSync(dir, { recursive: true, force: true });
   };
   return { dir, exe, driver, stop, display: xvfb.display };
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -91,15 +93,27 @@ SqlResult<Unit> bind_value(sqlite3_stmt* st, int index, const json& v) {
   return Unit{};
 }
 
-SqlResult<Unit> bind_all(sqlite3_stmt* st, const json& values) {
+// Looking names up is linear per parameter, so it is done once per prepared statement.
+SqlResult<std::vector<std::size_t>> parameter_positions(sqlite3_stmt* st) {
   int count = sqlite3_bind_parameter_count(st);
-  static const json null_value;
+  std::vector<std::size_t> out;
+  out.reserve(count);
   for (int i = 1; i <= count; ++i) {
     const char* name = sqlite3_bind_parameter_name(st, i);
     std::size_t pos = parameter_position(name, i);
     if (pos == 0) return fail("unsupported parameter name " + std::string(name));
+    out.push_back(pos);
+  }
+  return out;
+}
+
+SqlResult<Unit> bind_all(sqlite3_stmt* st, const std::vector<std::size_t>& positions,
+                         const json& values) {
+  static const json null_value;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    std::size_t pos = positions[i];
     const json& v = pos <= values.size() ? values[pos - 1] : null_value;
-    auto r = bind_value(st, i, v);
+    auto r = bind_value(st, static_cast<int>(i + 1), v);
     if (!r) return r;
   }
   return Unit{};
@@ -131,28 +145,63 @@ json row_record(sqlite3_stmt* st) {
   return row;
 }
 
-struct Finalizer {
-  void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+// A statement in use: given back to the cache afterwards when it came from there or is a whole
+// text, finalized otherwise.
+class Lease {
+ public:
+  Lease(StatementCache::Entry entry, StatementCache* cache, std::string_view sql)
+      : entry_(std::move(entry)), cache_(cache), sql_(sql) {}
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  ~Lease() {
+    if (cache_) {
+      cache_->give(std::string(sql_), std::move(entry_));
+    } else {
+      sqlite3_finalize(entry_.st);
+    }
+  }
+  sqlite3_stmt* get() const { return entry_.st; }
+  const std::vector<std::size_t>& positions() const { return entry_.positions; }
+
+ private:
+  StatementCache::Entry entry_;
+  StatementCache* cache_;
+  std::string_view sql_;
 };
+
+bool only_blanks(const char* p, const char* end) {
+  return std::all_of(p, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
 
 // Prepares, binds and steps each statement of `sql` in turn; `on_row` sees every result row.
 // Answers the rows changed by the statements themselves, not by the triggers they fired.
 template <class OnRow>
 SqlResult<std::int64_t> run_statements(sqlite3* db, std::string_view sql, const json& values,
-                                       OnRow on_row) {
+                                       StatementCache* cache, OnRow on_row) {
   const char* next = sql.data();
   const char* end = sql.data() + sql.size();
   std::int64_t changed = 0;
   while (next < end) {
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK) {
-      return fail(error_text(db));
+    bool first = next == sql.data();
+    StatementCache::Entry entry = first && cache ? cache->take(sql) : StatementCache::Entry{};
+    const char* tail = end;
+    if (!entry.st) {
+      if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &entry.st, &tail) !=
+          SQLITE_OK) {
+        return fail(error_text(db));
+      }
+      if (!entry.st) break;  // only blanks or a comment remained
+      auto positions = parameter_positions(entry.st);
+      if (!positions) {
+        sqlite3_finalize(entry.st);
+        return fail(std::move(positions).error());
+      }
+      entry.positions = std::move(*positions);
     }
-    std::unique_ptr<sqlite3_stmt, Finalizer> st(raw);
+    bool whole = first && only_blanks(tail, end);
+    Lease st(std::move(entry), whole ? cache : nullptr, sql);
     next = tail;
-    if (!st) continue;  // only blanks or a comment remained
-    auto bound = bind_all(st.get(), values);
+    auto bound = bind_all(st.get(), st.positions(), values);
     if (!bound) return fail(std::move(bound).error());
     std::int64_t total_before = sqlite3_total_changes64(db);
     int rc;
@@ -184,16 +233,41 @@ SqlResult<Db> open_store(const std::string& path) {
   return db;
 }
 
-SqlResult<ExecOutcome> execute(sqlite3* db, std::string_view sql, const json& values) {
-  auto r = run_statements(db, sql, values, [](sqlite3_stmt*) {});
+StatementCache::~StatementCache() {
+  for (auto& [sql, entry] : entries_) sqlite3_finalize(entry.st);
+}
+
+StatementCache::Entry StatementCache::take(std::string_view sql) {
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == sql; });
+  if (it == entries_.end()) return {};
+  Entry entry = std::move(it->second);
+  entries_.erase(it);
+  return entry;
+}
+
+void StatementCache::give(std::string sql, Entry entry) {
+  sqlite3_reset(entry.st);
+  sqlite3_clear_bindings(entry.st);
+  entries_.emplace_front(std::move(sql), std::move(entry));
+  while (entries_.size() > capacity_) {
+    sqlite3_finalize(entries_.back().second.st);
+    entries_.pop_back();
+  }
+}
+
+SqlResult<ExecOutcome> execute(sqlite3* db, std::string_view sql, const json& values,
+                               StatementCache* cache) {
+  auto r = run_statements(db, sql, values, cache, [](sqlite3_stmt*) {});
   if (!r) return fail(std::move(r).error());
   return ExecOutcome{*r, sqlite3_last_insert_rowid(db)};
 }
 
-SqlResult<json> select(sqlite3* db, std::string_view sql, const json& values) {
+SqlResult<json> select(sqlite3* db, std::string_view sql, const json& values,
+                       StatementCache* cache) {
   json rows = json::array();
-  auto r =
-      run_statements(db, sql, values, [&](sqlite3_stmt* st) { rows.push_back(row_record(st)); });
+  auto r = run_statements(db, sql, values, cache,
+                          [&](sqlite3_stmt* st) { rows.push_back(row_record(st)); });
   if (!r) return fail(std::move(r).error());
   return rows;
 }

@@ -24,14 +24,18 @@ std::string not_loaded(const std::string& url) {
 struct SqlBridge::Connection {
   std::string url;
   std::vector<Migration> migrations;
-  Db db;                       // touched on the worker only
-  net::thread_pool worker{1};  // one thread: statements run in arrival order
+  Db db;                                  // touched on the worker only
+  std::unique_ptr<StatementCache> cache;  // emptied before the connection closes
+  net::thread_pool worker{1};             // one thread: statements run in arrival order
 };
 
 SqlBridge::~SqlBridge() {
   std::lock_guard lock(mu_);
   for (auto& [url, c] : connections_) {
-    net::post(c->worker, [c = c.get()] { c->db.reset(); });
+    net::post(c->worker, [c = c.get()] {
+      c->cache.reset();
+      c->db.reset();
+    });
     c->worker.join();
   }
 }
@@ -88,7 +92,7 @@ void SqlBridge::execute(const std::string& url, std::string query, json values, 
       url,
       [query = std::move(query), values = std::move(values)](Connection& c) -> SqlResult<json> {
         if (!c.db) return fail(not_loaded(c.url));
-        auto r = store::execute(c.db.get(), query, values);
+        auto r = store::execute(c.db.get(), query, values, c.cache.get());
         if (!r) return fail(std::move(r).error());
         return json{{"rowsAffected", r->rows_affected}, {"lastInsertId", r->last_insert_id}};
       },
@@ -100,7 +104,7 @@ void SqlBridge::select(const std::string& url, std::string query, json values, D
       url,
       [query = std::move(query), values = std::move(values)](Connection& c) -> SqlResult<json> {
         if (!c.db) return fail(not_loaded(c.url));
-        return store::select(c.db.get(), query, values);
+        return store::select(c.db.get(), query, values, c.cache.get());
       },
       std::move(done));
 }

@@ -136,6 +136,23 @@ TEST_F(BridgeFixture, RefusesOtherFilesAndExtensionsAndReportsSqliteErrors) {
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+TEST_F(BridgeFixture, ARepeatedTextRebindsAndFollowsSchemaChanges) {
+  ASSERT_TRUE(load(url));
+  ASSERT_TRUE(exec("CREATE UNIQUE INDEX t_a ON t (a)"));
+  const std::string insert = "INSERT INTO t (a) VALUES ($1)";
+  ASSERT_TRUE(exec(insert, json::array({1})));
+  auto dup = exec(insert, json::array({1}));
+  ASSERT_FALSE(dup);
+  EXPECT_EQ(dup.error(), "UNIQUE constraint failed: t.a");
+  ASSERT_TRUE(exec(insert, json::array({2})));
+  ASSERT_TRUE(exec(insert));  // unbound: NULL, not the last value
+  EXPECT_EQ(*sel("SELECT * FROM t ORDER BY rowid"), json::parse(R"([
+    {"a":1,"b":null,"c":null,"d":null}, {"a":2,"b":null,"c":null,"d":null},
+    {"a":null,"b":null,"c":null,"d":null}])"));
+  ASSERT_TRUE(exec("ALTER TABLE t ADD COLUMN e DEFAULT 5"));
+  EXPECT_EQ((*sel("SELECT * FROM t ORDER BY rowid"))[0]["e"], 5);
+}
+
 TEST_F(BridgeFixture, StatementsRunInArrivalOrderOffTheCallersThread) {
   ASSERT_TRUE(load(url));
   std::mutex mu;

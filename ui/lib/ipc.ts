@@ -20,13 +20,10 @@ function webkitTransport(): Transport {
   return async (cmd, args) => {
     const handler = window.webkit?.messageHandlers?.ostrel;
     if (!handler) return { ok: false, error: "the shell bridge is not available" };
-    return (await handler.postMessage({ cmd, args: toPlain(args) })) as Reply;
+    // The call travels as its JSON text (channels as their reference text): far quicker to carry
+    // across than an object graph.
+    return (await handler.postMessage(JSON.stringify({ cmd, args }))) as Reply;
   };
-}
-
-// Channels travel as their reference text; everything else as plain JSON data.
-function toPlain(args: Record<string, unknown>): unknown {
-  return JSON.parse(JSON.stringify(args));
 }
 
 let transport: Transport | null = null;

@@ -108,7 +108,10 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value,
                 shell::error_reply("calls are admitted only from the application's own page"));
     return TRUE;
   }
-  gchar* raw = jsc_value_to_json(value, 0);
+  // The page's client sends each call as its JSON text, which crosses from the web process far
+  // faster than an object graph; an object is still accepted.
+  gchar* raw =
+      jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
   nlohmann::json call = nlohmann::json::parse(raw ? raw : "null", nullptr, false);
   g_free(raw);
   g_object_ref(js);
