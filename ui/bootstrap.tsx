@@ -6,12 +6,14 @@ import { App } from "./components/App";
 import { ErrorBoundary } from "./components/shell/ErrorBoundary";
 import { useAccountsStore } from "./lib/accountsStore";
 import { api } from "./lib/api";
-import { autostart } from "./lib/autostart";
 import { attachCloseHandler } from "./lib/closeHandler";
 import { installDragRegions } from "./lib/dragRegion";
 import { syncLaunchAtLogin } from "./lib/launchAtLogin";
-import { getSettings, loadSettings, setSetting, useSettingsStore } from "./lib/settingsStore";
-import { mainWindow, onCloseRequested } from "./lib/shellWindow";
+import { backfillContacts } from "./lib/data/contacts";
+import { getSettings, setSetting } from "./lib/settings";
+import { loadSettings, settingsStore } from "./lib/settingsStore";
+import { autostart } from "./lib/shellPlugins";
+import { mainWindow } from "./lib/shellWindow";
 import { publishUnreadBadge } from "./lib/unreadBadge";
 import { attachWindowPersistence, restoreWindowState } from "./lib/windowGeometry";
 
@@ -65,17 +67,17 @@ export function bootstrap(): void {
     publishUnreadBadge: () =>
       publishUnreadBadge({
         accounts: useAccountsStore,
-        settings: useSettingsStore,
+        settings: settingsStore,
         setBadge: api.windowSetUnreadBadge,
       }),
-    syncLaunchAtLogin: () => syncLaunchAtLogin(useSettingsStore, autostart),
+    syncLaunchAtLogin: () => syncLaunchAtLogin(settingsStore, autostart),
     attachCloseHandler: () =>
       attachCloseHandler({
-        closeToTray: () => useSettingsStore.getState().closeToTray,
-        onCloseRequested,
+        closeToTray: () => settingsStore.getState().closeToTray,
+        onCloseRequested: mainWindow.onCloseRequested,
         hide: mainWindow.hide,
         quit: api.appQuit,
       }),
-    backfillContacts: async () => {},
+    backfillContacts,
   });
 }

@@ -29,6 +29,7 @@ const home = mkdtempSync(join(tmpdir(), "ostrel-frame-"));
 const exe = join(home, "ostrel");
 const exitFile = join(home, "exit-code");
 const wrapper = join(home, "launch.sh");
+const pidFile = join(home, "pid");
 
 before(() => {
   copyFileSync(process.env.OSTREL_E2E_EXE, exe);
@@ -39,6 +40,7 @@ before(() => {
 rm -f '${exitFile}'
 '${exe}' "$@" &
 pid=$!
+echo $pid > '${pidFile}'
 trap 'kill $pid 2>/dev/null' TERM INT
 wait $pid; code=$?
 while kill -0 $pid 2>/dev/null; do wait $pid; code=$?; done
@@ -68,8 +70,29 @@ async function run(fn) {
     return await fn(app);
   } finally {
     await app.stop();
+    await endProgram();
     wm.kill("SIGTERM");
   }
+}
+
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// The driver may end the wrapper without the program it started; a program left running would
+// take the next run's start as a second instance.
+async function endProgram() {
+  const pid = existsSync(pidFile) ? Number(readFileSync(pidFile, "utf8")) : 0;
+  if (!pid || !alive(pid)) return;
+  process.kill(pid, "SIGTERM");
+  for (let i = 0; i < 50 && alive(pid); i++)
+    await new Promise((r) => setTimeout(r, 100));
+  if (alive(pid)) process.kill(pid, "SIGKILL");
 }
 
 const call = async (app, cmd, args) => {
@@ -145,7 +168,12 @@ test("the title bar minimizes, maximizes and hides the window", async () => {
     );
     await call(app, "plugin:window|unminimize");
     await call(app, "plugin:window|show");
-    await button("Close").click();
+    // A click through the page: the driver's own click waits for a frame the hidden window
+    // never draws.
+    await app.driver.executeScript(
+      "arguments[0].click()",
+      await button("Close"),
+    );
     await waitFor(
       async () => !(await call(app, "plugin:window|is_visible")),
       5000,
@@ -162,9 +190,9 @@ test("the title bar minimizes, maximizes and hides the window", async () => {
 
 test("Ctrl+Q quits with exit code 0", async () => {
   await run(async (app) => {
-    await app.driver
-      .findElement(By.css("body"))
-      .sendKeys(Key.chord(Key.CONTROL, "q"));
+    const body = await app.driver.findElement(By.css("body"));
+    // The program may end before the driver has answered the key press.
+    await body.sendKeys(Key.chord(Key.CONTROL, "q")).catch(() => {});
     assert.equal(await waitFor(exitCode, 10000, "the program to end"), "0");
   });
 });
@@ -196,11 +224,10 @@ test("the window comes back at the size and place of the previous run", async (t
     if (!(await supported(app, "plugin:window|available_monitors"))) return;
     ran = true;
     await call(app, "plugin:window|set_size", {
-      value: { Physical: { width: wanted.width, height: wanted.height } },
+      width: wanted.width,
+      height: wanted.height,
     });
-    await call(app, "plugin:window|set_position", {
-      value: { Physical: { x: wanted.x, y: wanted.y } },
-    });
+    await call(app, "plugin:window|set_position", { x: wanted.x, y: wanted.y });
     // Past the 500 ms debounce of the geometry writes.
     await new Promise((r) => setTimeout(r, 1500));
   });
@@ -212,5 +239,34 @@ test("the window comes back at the size and place of the previous run", async (t
     const size = await call(app, "plugin:window|outer_size");
     const position = await call(app, "plugin:window|outer_position");
     assert.deepEqual({ ...position, ...size }, wanted);
+  });
+});
+
+test("with close to tray off the system's close request quits with code 0", async (t) => {
+  let ran = false;
+  await run(async (app) => {
+    const event = { event: "window:close-requested", target: "main" };
+    if (!(await supported(app, "plugin:event|listen", event))) return;
+    ran = true;
+    const db = await call(app, "get_database_url");
+    await call(app, "plugin:sql|load", { db });
+    await call(app, "plugin:sql|execute", {
+      db,
+      query:
+        "INSERT INTO settings (key, value, updated_at) VALUES ($1, $2, unixepoch()) " +
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value, updated_at = unixepoch()",
+      values: ["close_to_tray", "0"],
+    });
+  });
+  if (!ran) {
+    t.skip("the shell does not hand close requests to the page yet");
+    return;
+  }
+  await run(async (app) => {
+    const id = xdotool(app, "search", "--name", "^Ostrel$")
+      .stdout.trim()
+      .split("\n")[0];
+    xdotool(app, "key", "--window", id, "alt+F4");
+    assert.equal(await waitFor(exitCode, 10000, "the program to end"), "0");
   });
 });

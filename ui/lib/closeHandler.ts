@@ -1,9 +1,9 @@
 // The system's close request never destroys the window: it hides it (close to tray) or quits.
-import type { CloseRequestedEvent, Unlisten } from "./shellWindow";
+import type { CloseRequestedEvent } from "./shellWindow";
 
 export interface CloseDeps {
   closeToTray: () => boolean;
-  onCloseRequested: (handler: (event: CloseRequestedEvent) => void) => Promise<Unlisten>;
+  onCloseRequested: (handler: (event: CloseRequestedEvent) => void) => Promise<() => void>;
   hide: () => Promise<unknown>;
   quit: () => Promise<unknown>;
 }

@@ -170,7 +170,7 @@ describe("attachCloseHandler", () => {
       quit,
     });
     const preventDefault = vi.fn();
-    handler?.({ preventDefault, defaultPrevented: false });
+    handler?.({ preventDefault, isPreventDefault: () => false });
     return { hide, quit, preventDefault };
   }
 

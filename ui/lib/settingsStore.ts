@@ -222,7 +222,3 @@ function pickPersisted(state: SettingsState): PersistedSettings {
   }
   return out as unknown as PersistedSettings;
 }
-
-// The names the shell's frame reads the store and its rows by.
-export const useSettingsStore = settingsStore;
-export { getSettings, setSetting } from "./settings";

@@ -1,25 +1,37 @@
-// The shell's window operations on the main window, named after their operation keys
-// ("plugin:window|set_size", …), and the window's events.
+// The shell's window operations on the main window, and its events. Sizes and positions are
+// physical pixels.
 import { invoke, listen } from "./ipc";
-
-const op = <T = null>(name: string, args: Record<string, unknown> = {}) =>
-  invoke<T>(`plugin:window|${name}`, { label: "main", ...args });
-
-export interface PhysicalPosition {
-  x: number;
-  y: number;
-}
 
 export interface PhysicalSize {
   width: number;
   height: number;
 }
-
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
 export interface Monitor {
-  name: string | null;
+  name: string;
   position: PhysicalPosition;
   size: PhysicalSize;
   scaleFactor: number;
+}
+export interface CloseRequestedEvent {
+  preventDefault(): void;
+  isPreventDefault(): boolean;
+}
+
+const op = <T = null>(name: string, args: Record<string, unknown> = {}) =>
+  invoke<T>(`plugin:window|${name}`, { label: "main", ...args });
+
+// Subscribes to a shell event: the core learns that the page listens, the page gets payloads.
+async function subscribe<T>(event: string, handler: (payload: T) => void): Promise<() => void> {
+  const off = listen(event, (e) => handler(e.payload as T));
+  const eventId = await invoke<number>("plugin:event|listen", { event });
+  return () => {
+    off();
+    void invoke("plugin:event|unlisten", { event, eventId });
+  };
 }
 
 export const mainWindow = {
@@ -32,65 +44,41 @@ export const mainWindow = {
   maximize: () => op("maximize"),
   unmaximize: () => op("unmaximize"),
   toggleMaximize: () => op("toggle_maximize"),
+  center: () => op("center"),
   isMaximized: () => op<boolean>("is_maximized"),
   isMinimized: () => op<boolean>("is_minimized"),
   isVisible: () => op<boolean>("is_visible"),
+  isFocused: () => op<boolean>("is_focused"),
   startDragging: () => op("start_dragging"),
   setTitle: (value: string) => op("set_title", { value }),
-  setSize: (size: PhysicalSize) => op("set_size", { value: { Physical: size } }),
-  setPosition: (position: PhysicalPosition) =>
-    op("set_position", { value: { Physical: position } }),
-  center: () => op("center"),
+  setSize: (size: PhysicalSize) => op("set_size", { ...size }),
+  setPosition: (position: PhysicalPosition) => op("set_position", { ...position }),
+  innerSize: () => op<PhysicalSize>("inner_size"),
+  outerSize: () => op<PhysicalSize>("outer_size"),
+  innerPosition: () => op<PhysicalPosition>("inner_position"),
+  outerPosition: () => op<PhysicalPosition>("outer_position"),
+  scaleFactor: () => op<number>("scale_factor"),
   availableMonitors: () => op<Monitor[]>("available_monitors"),
+  currentMonitor: () => op<Monitor>("current_monitor"),
+  primaryMonitor: () => op<Monitor>("primary_monitor"),
+
+  onMoved: (handler: (position: PhysicalPosition) => void) =>
+    subscribe<PhysicalPosition>("window:moved", handler),
+  onResized: (handler: (size: PhysicalSize) => void) =>
+    subscribe<PhysicalSize>("window:resized", handler),
+  // The desktop's close requests (keyboard, taskbar) come here while a handler is installed; a
+  // request the handler does not prevent closes the window.
+  onCloseRequested: (handler: (event: CloseRequestedEvent) => void | Promise<void>) =>
+    subscribe<null>("window:close-requested", () => {
+      let prevented = false;
+      const event: CloseRequestedEvent = {
+        preventDefault: () => {
+          prevented = true;
+        },
+        isPreventDefault: () => prevented,
+      };
+      void Promise.resolve(handler(event)).then(() => {
+        if (!prevented) return op("close");
+      });
+    }),
 };
-
-// Events the shell sends about the main window.
-export const WINDOW_EVENTS = {
-  moved: "window:moved",
-  resized: "window:resized",
-  closeRequested: "window:close-requested",
-} as const;
-
-export type Unlisten = () => void;
-
-export async function onMoved(handler: (position: PhysicalPosition) => void): Promise<Unlisten> {
-  return listen(WINDOW_EVENTS.moved, (e) => handler(e.payload as PhysicalPosition));
-}
-
-export async function onResized(handler: (size: PhysicalSize) => void): Promise<Unlisten> {
-  return listen(WINDOW_EVENTS.resized, (e) => handler(e.payload as PhysicalSize));
-}
-
-export interface CloseRequestedEvent {
-  preventDefault(): void;
-  readonly defaultPrevented: boolean;
-}
-
-// While the page listens for close requests the shell hands them over instead of closing. A
-// request the handler does not prevent closes the window after the page stops listening.
-export async function onCloseRequested(
-  handler: (event: CloseRequestedEvent) => void | Promise<void>,
-): Promise<Unlisten> {
-  const event = WINDOW_EVENTS.closeRequested;
-  await invoke("plugin:event|listen", { event, target: "main" });
-  const stopLocal = listen(event, async () => {
-    let prevented = false;
-    await handler({
-      preventDefault: () => {
-        prevented = true;
-      },
-      get defaultPrevented() {
-        return prevented;
-      },
-    });
-    if (!prevented) {
-      stop();
-      await mainWindow.close();
-    }
-  });
-  const stop = () => {
-    stopLocal();
-    invoke("plugin:event|unlisten", { event, target: "main" }).catch(() => {});
-  };
-  return stop;
-}

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { applyTheme, resolveTheme, type ThemeName } from "./theme";
+import type { Theme } from "./settingsParse";
+import { applyTheme, resolveTheme } from "./theme";
 
 function preferDark(dark: boolean) {
   vi.stubGlobal("matchMedia", (query: string) => ({
@@ -12,7 +13,7 @@ function preferDark(dark: boolean) {
 afterEach(() => vi.unstubAllGlobals());
 
 describe("themes", () => {
-  it.each<[ThemeName, boolean, string]>([
+  it.each<[Theme, boolean, string]>([
     ["light", true, "light"],
     ["dark", false, "dark"],
     ["black", false, "black"],
@@ -22,7 +23,7 @@ describe("themes", () => {
     expect(resolveTheme(theme, dark)).toBe(expected);
   });
 
-  it.each<[ThemeName, string]>([
+  it.each<[Theme, string]>([
     ["light", ""],
     ["dark", "dark"],
     ["black", "black"],

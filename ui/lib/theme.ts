@@ -1,21 +1,21 @@
-// Theme selection: a class on the root element switches the style sheet's variables.
-export type ThemeName = "light" | "dark" | "black" | "system";
+// Puts a theme on the document: "dark" and "black" are classes of the root element; "system"
+// follows the colour scheme the web view reports at this moment.
+import type { Theme } from "./settingsParse";
+
 export type ResolvedTheme = "light" | "dark" | "black";
 
 // "system" is resolved only when the theme is applied; a later change of the system's
 // preference waits for the next application.
-export function resolveTheme(theme: ThemeName, prefersDark: boolean): ResolvedTheme {
+export function resolveTheme(theme: Theme, prefersDark: boolean): ResolvedTheme {
   if (theme === "system") return prefersDark ? "dark" : "light";
   return theme;
 }
 
-const systemPrefersDark = () =>
-  typeof window !== "undefined" &&
-  typeof window.matchMedia === "function" &&
-  window.matchMedia("(prefers-color-scheme: dark)").matches;
-
-export function applyTheme(theme: ThemeName, root: Element = document.documentElement): void {
+export function applyTheme(theme: Theme, root: Element = document.documentElement): void {
   root.classList.remove("dark", "black");
-  const resolved = resolveTheme(theme, systemPrefersDark());
+  const resolved = resolveTheme(
+    theme,
+    theme === "system" && window.matchMedia("(prefers-color-scheme: dark)").matches,
+  );
   if (resolved !== "light") root.classList.add(resolved);
 }

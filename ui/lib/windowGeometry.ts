@@ -1,13 +1,7 @@
 // Puts the window back where the user left it, and remembers where it goes.
-import {
-  mainWindow,
-  onMoved,
-  onResized,
-  type Monitor,
-  type PhysicalPosition,
-  type PhysicalSize,
-  type Unlisten,
-} from "./shellWindow";
+import { mainWindow, type Monitor, type PhysicalPosition, type PhysicalSize } from "./shellWindow";
+
+type Unlisten = () => void;
 
 // The main window's minimum size; stored sizes below it are ignored.
 export const MIN_RESTORE_WIDTH = 960;
@@ -33,7 +27,7 @@ export interface GeometrySettings {
   setSetting(key: string, value: string): Promise<unknown>;
 }
 
-export const shellGeometryWindow: GeometryWindow = { ...mainWindow, onMoved, onResized };
+export const shellGeometryWindow: GeometryWindow = mainWindow;
 
 export function parseIntSetting(text: string | null | undefined): number | null {
   if (text === null || text === undefined || text === "") return null;

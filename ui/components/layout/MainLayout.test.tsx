@@ -3,14 +3,14 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { useComposeStore } from "../../lib/composeStore";
-import { useSettingsStore } from "../../lib/settingsStore";
+import { settingsStore } from "../../lib/settingsStore";
 import { MainLayout } from "./MainLayout";
 import { PaneResizer } from "./PaneResizer";
 
-const initialSettings = useSettingsStore.getState();
+const initialSettings = settingsStore.getState();
 
 beforeEach(() => {
-  useSettingsStore.setState(initialSettings, true);
+  settingsStore.setState(initialSettings, true);
   useComposeStore.setState({ open: false, minimized: false, poppedOut: false });
 });
 afterEach(cleanup);
@@ -23,7 +23,7 @@ const panes = (container: HTMLElement) =>
 
 describe("MainLayout", () => {
   it("lays out sidebar, list, separator and reading pane with the reading pane on the right", () => {
-    useSettingsStore.setState({ sidebarCollapsed: true, messageListWidth: 460 });
+    settingsStore.setState({ sidebarCollapsed: true, messageListWidth: 460 });
     const { container } = render(<MainLayout />);
     expect(grid(container).style.gridTemplateColumns).toBe("64px 460px 6px minmax(0, 1fr)");
     expect(panes(container)).toEqual(["Mailboxes", "Conversations", "separator", "Reading pane"]);
@@ -31,7 +31,7 @@ describe("MainLayout", () => {
   });
 
   it("shows sidebar and list only for a reading pane stored as bottom", () => {
-    useSettingsStore.setState({ readingPane: "bottom" });
+    settingsStore.setState({ readingPane: "bottom" });
     const { container } = render(<MainLayout />);
     expect(panes(container)).toEqual(["Mailboxes", "Conversations"]);
   });
@@ -47,14 +47,14 @@ describe("MainLayout", () => {
   });
 
   it("replaces the panes by the settings and closes them on Escape, also from a text field", () => {
-    useSettingsStore.setState({ settingsOpen: true });
+    settingsStore.setState({ settingsOpen: true });
     const { container } = render(<MainLayout />);
     expect(panes(container)).toEqual(["Settings"]);
     const field = document.createElement("input");
     field.addEventListener("keydown", (e) => e.stopPropagation());
     container.querySelector(".pane-settings")!.appendChild(field);
     fireEvent.keyDown(field, { key: "Escape" });
-    expect(useSettingsStore.getState().settingsOpen).toBe(false);
+    expect(settingsStore.getState().settingsOpen).toBe(false);
     expect(panes(container)).toEqual(["Mailboxes", "Conversations", "separator", "Reading pane"]);
   });
 });

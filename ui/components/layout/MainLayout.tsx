@@ -2,7 +2,7 @@ import { useEffect } from "react";
 
 import { isComposeDocked, useComposeStore } from "../../lib/composeStore";
 import { gridColumns, layoutMode } from "../../lib/layout";
-import { useSettingsStore } from "../../lib/settingsStore";
+import { settingsStore } from "../../lib/settingsStore";
 import { ComposeWindow } from "../composer/ComposeWindow";
 import { MessageList } from "../list/MessageList";
 import { ReadingPane } from "../reader/ReadingPane";
@@ -26,12 +26,12 @@ function useEscapeClosesSettings(settingsOpen: boolean, closeSettings: () => voi
 }
 
 export function MainLayout() {
-  const settingsOpen = useSettingsStore((s) => s.settingsOpen);
-  const readingPane = useSettingsStore((s) => s.readingPane);
-  const sidebarCollapsed = useSettingsStore((s) => s.sidebarCollapsed);
-  const messageListWidth = useSettingsStore((s) => s.messageListWidth);
-  const setMessageListWidth = useSettingsStore((s) => s.setMessageListWidth);
-  const closeSettings = useSettingsStore((s) => s.closeSettings);
+  const settingsOpen = settingsStore((s) => s.settingsOpen);
+  const readingPane = settingsStore((s) => s.readingPane);
+  const sidebarCollapsed = settingsStore((s) => s.sidebarCollapsed);
+  const messageListWidth = settingsStore((s) => s.messageListWidth);
+  const setMessageListWidth = settingsStore((s) => s.setMessageListWidth);
+  const closeSettings = settingsStore((s) => s.closeSettings);
   const composeDocked = useComposeStore(isComposeDocked);
   useEscapeClosesSettings(settingsOpen, closeSettings);
 
