@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kTarget = "ostrel_lib::commands";
 
+// Operations are handed to the cache as named values: g++ 12 mishandles a temporary with a
+// destructor inside a co_await expression (it is destroyed twice).
+
 // The page reads these records with their keys in a fixed order.
 template <class T>
 CommandOutcome ordered_outcome(Result<T> r) {
@@ -31,8 +34,10 @@ asio::awaitable<CommandOutcome> fetch_messages(CommandCall& call) {
   auto folder = args.text("folder");
   auto limit = args.u32("limit");
   auto offset = args.optional_u32("offset").value_or(0);
-  auto list = co_await imap::imap_pool().with_session<std::vector<imap::MessageSummary>>(
-      config, [=](Session& s) { return imap::fetch_messages(s, folder, limit, offset); });
+  imap::SessionOp<std::vector<imap::MessageSummary>> op = [=](Session& s) {
+    return imap::fetch_messages(s, folder, limit, offset);
+  };
+  auto list = co_await imap::imap_pool().with_session(config, std::move(op));
   if (list) imap::sort_newest_first(*list);
   co_return ordered_outcome(std::move(list));
 }
@@ -42,16 +47,20 @@ asio::awaitable<CommandOutcome> fetch_unread(CommandCall& call) {
   auto config = imap::imap_config_arg(args);
   auto folder = args.text("folder");
   auto limit = args.u32("limit");
-  auto list = co_await imap::imap_pool().with_session<std::vector<imap::MessageSummary>>(
-      config, [=](Session& s) { return imap::fetch_unread(s, folder, limit); });
+  imap::SessionOp<std::vector<imap::MessageSummary>> op = [=](Session& s) {
+    return imap::fetch_unread(s, folder, limit);
+  };
+  auto list = co_await imap::imap_pool().with_session(config, std::move(op));
   if (list) imap::sort_newest_first(*list);
   co_return ordered_outcome(std::move(list));
 }
 
 asio::awaitable<CommandOutcome> list_folders(CommandCall& call) {
   auto config = imap::imap_config_arg(call.arg());
-  auto list = co_await imap::imap_pool().with_session<std::vector<imap::FolderInfo>>(
-      config, [](Session& s) { return imap::list_folders(s); });
+  imap::SessionOp<std::vector<imap::FolderInfo>> op = [](Session& s) {
+    return imap::list_folders(s);
+  };
+  auto list = co_await imap::imap_pool().with_session(config, std::move(op));
   co_return ordered_outcome(std::move(list));
 }
 
@@ -59,8 +68,10 @@ asio::awaitable<CommandOutcome> folder_status(CommandCall& call) {
   auto args = call.arg();
   auto config = imap::imap_config_arg(args);
   auto folder = args.text("folder");
-  auto st = co_await imap::imap_pool().with_session<imap::FolderStatus>(
-      config, [=](Session& s) { return imap::folder_status(s, folder); });
+  imap::SessionOp<imap::FolderStatus> op = [=](Session& s) {
+    return imap::folder_status(s, folder);
+  };
+  auto st = co_await imap::imap_pool().with_session(config, std::move(op));
   co_return ordered_outcome(std::move(st));
 }
 
@@ -68,8 +79,8 @@ asio::awaitable<CommandOutcome> create_folder(CommandCall& call) {
   auto args = call.arg();
   auto config = imap::imap_config_arg(args);
   auto name = args.text("name");
-  auto done = co_await imap::imap_pool().with_session<Unit>(
-      config, [=](Session& s) { return imap::create_folder(s, name); });
+  imap::SessionOp<Unit> op = [=](Session& s) { return imap::create_folder(s, name); };
+  auto done = co_await imap::imap_pool().with_session(config, std::move(op));
   co_return to_outcome(done);
 }
 
@@ -78,8 +89,8 @@ asio::awaitable<CommandOutcome> rename_folder(CommandCall& call) {
   auto config = imap::imap_config_arg(args);
   auto from = args.text("from");
   auto to = args.text("to");
-  auto done = co_await imap::imap_pool().with_session<Unit>(
-      config, [=](Session& s) { return imap::rename_folder(s, from, to); });
+  imap::SessionOp<Unit> op = [=](Session& s) { return imap::rename_folder(s, from, to); };
+  auto done = co_await imap::imap_pool().with_session(config, std::move(op));
   co_return to_outcome(done);
 }
 
@@ -87,8 +98,8 @@ asio::awaitable<CommandOutcome> delete_folder(CommandCall& call) {
   auto args = call.arg();
   auto config = imap::imap_config_arg(args);
   auto path = args.text("path");
-  auto done = co_await imap::imap_pool().with_session<Unit>(
-      config, [=](Session& s) { return imap::delete_folder(s, path); });
+  imap::SessionOp<Unit> op = [=](Session& s) { return imap::delete_folder(s, path); };
+  auto done = co_await imap::imap_pool().with_session(config, std::move(op));
   co_return to_outcome(done);
 }
 
@@ -145,8 +156,8 @@ asio::awaitable<CommandOutcome> move_uid(CommandCall& call) {
   auto dest = args.text("destFolder");
   auto uid = args.u32("uid");
   log_move_entry(config, folder, dest, uid);
-  auto done = co_await imap::imap_pool().with_session<Unit>(
-      config, [=](Session& s) { return imap::move_uid(s, folder, dest, uid); });
+  imap::SessionOp<Unit> op = [=](Session& s) { return imap::move_uid(s, folder, dest, uid); };
+  auto done = co_await imap::imap_pool().with_session(config, std::move(op));
   log_outcome(call.name, "uid", std::to_string(uid), done);
   co_return to_outcome(done);
 }

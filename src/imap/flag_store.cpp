@@ -70,10 +70,10 @@ asio::awaitable<Status> pooled_store_flags(ImapConnectionPool& pool, const ImapC
   }
   std::string set = uid_set_text(uids);
   std::string query = store_query(mode, flags);
-  co_return co_await pool.with_session<Unit>(
-      config, [folder, set, query](Session& s) -> asio::awaitable<Status> {
-        co_return co_await store_flags(s, folder, set, query);
-      });
+  SessionOp<Unit> op = [folder, set, query](Session& s) {
+    return store_flags(s, folder, set, query);
+  };
+  co_return co_await pool.with_session(config, std::move(op));
 }
 
 }  // namespace ostrel::imap
