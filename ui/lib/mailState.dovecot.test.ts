@@ -39,7 +39,7 @@ function startInvoke(exe: string) {
       waiting.push((r) => (r.ok ? resolve(r.value) : reject(r.error)));
       proc.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
     });
-  return { call, stop: () => proc.stdin.end() };
+  return { call, stop: () => proc.kill() };
 }
 
 const IMAP_COMMANDS = [
@@ -132,7 +132,7 @@ describe.skipIf(!enabled)("mail state against Dovecot", () => {
     });
     expect(inbox().id).toBeGreaterThan(0);
     expect(accounts().activeFolderId).toBe(inbox().id);
-  });
+  }, 30000);
 
   it("shows new mail through IDLE and runs the rules on it", async () => {
     await saveRule({
