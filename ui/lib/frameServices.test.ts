@@ -50,31 +50,54 @@ describe("publishUnreadBadge", () => {
     return { accounts, settings, setBadge };
   }
 
-  it("clears the badge at once, then publishes each new total once", () => {
+  it("clears the badge at once, then publishes each new total once", async () => {
     const { accounts, settings, setBadge } = setup();
     accounts.setState({ folders: [inbox("Inbox", "INBOX", 7)] });
     accounts.setState({ folders: [inbox("Inbox", "INBOX", 7), { name: "A", path: "A" }] });
     settings.setState({ other: 1 });
     accounts.setState({ folders: [inbox("Inbox", "INBOX", 150)] });
+    await flush();
     expect(setBadge.mock.calls).toEqual([[0], [7], [150]]);
   });
 
-  it("publishes 0 once while turned off and the total when turned on", () => {
+  it("publishes 0 once while turned off and the total when turned on", async () => {
     const { accounts, settings, setBadge } = setup(false);
     accounts.setState({ folders: [inbox("Inbox", "INBOX", 4)] });
     accounts.setState({ folders: [inbox("Inbox", "INBOX", 5)] });
     settings.setState({ taskbarBadgeEnabled: true });
+    await flush();
     expect(setBadge.mock.calls).toEqual([[0], [5]]);
   });
 
   it("does not retry a failed publication", async () => {
     const { accounts, setBadge } = setup();
+    await flush();
     setBadge.mockImplementationOnce(() => Promise.reject("config: no main window"));
     accounts.setState({ folders: [inbox("Inbox", "INBOX", 2)] });
     await flush();
     accounts.setState({ folders: [inbox("Inbox", "INBOX", 2)] });
+    await flush();
     expect(setBadge.mock.calls).toEqual([[0], [2]]);
     expect(console.warn).toHaveBeenCalledWith("[badge] failed", 2, "config: no main window");
+  });
+
+  it("starts each call after the one before has answered, so the last total stays", async () => {
+    const { accounts, setBadge } = setup();
+    await flush();
+    const applied: number[] = [];
+    let answerSlowCall = () => {};
+    setBadge.mockImplementation(async (n: number) => {
+      if (n === 3) await new Promise<void>((r) => (answerSlowCall = r));
+      applied.push(n);
+      return null;
+    });
+    accounts.setState({ folders: [inbox("Inbox", "INBOX", 3)] });
+    accounts.setState({ folders: [inbox("Inbox", "INBOX", 4)] });
+    await flush();
+    expect(setBadge.mock.calls).toEqual([[0], [3]]);
+    answerSlowCall();
+    await flush();
+    expect(applied).toEqual([3, 4]);
   });
 });
 

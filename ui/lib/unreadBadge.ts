@@ -23,16 +23,20 @@ export interface BadgeDeps {
   setBadge: (count: number) => Promise<unknown>;
 }
 
-// A failed publication is not retried: the count is recorded before the call.
+// A failed publication is not retried: the count is recorded before the call. Each call starts
+// once the one before has answered, so the badge ends at the last total published.
 export function publishUnreadBadge({ accounts, settings, setBadge }: BadgeDeps): void {
   let lastPublished = -1;
+  let previousCall: Promise<void> = Promise.resolve();
   const publish = (n: number) => {
     if (n === lastPublished) return;
     lastPublished = n;
     console.log("[badge] publish total=", n);
-    setBadge(n).then(
-      () => console.log("[badge] ok", n),
-      (error: unknown) => console.warn("[badge] failed", n, error),
+    previousCall = previousCall.then(() =>
+      setBadge(n).then(
+        () => console.log("[badge] ok", n),
+        (error: unknown) => console.warn("[badge] failed", n, error),
+      ),
     );
   };
   const evaluate = () =>
