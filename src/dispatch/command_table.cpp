@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "commands/app_commands.hpp"
+#include "commands/send_commands.hpp"
 #include "dispatch/command.hpp"
 
 namespace ostrel {
@@ -10,6 +11,7 @@ namespace {
 CommandTable build_table() {
   CommandTable table;
   commands::add_app_commands(table);
+  commands::add_send_commands(table);
   return table;
 }
 

@@ -4,27 +4,6 @@
 
 namespace ostrel {
 
-jsonr::Read<Security> deserialize_security(const jsonr::json& v) {
-  if (!v.is_string()) return fail(jsonr::invalid_type(v, "enum Security"));
-  const auto& s = v.get_ref<const std::string&>();
-  if (s == "ssl") return Security::Ssl;
-  if (s == "starttls") return Security::StartTls;
-  if (s == "none") return Security::None;
-  return fail(jsonr::unknown_variant(s, {"ssl", "starttls", "none"}));
-}
-
-std::string_view security_name(Security s) {
-  switch (s) {
-    case Security::Ssl:
-      return "Ssl";
-    case Security::StartTls:
-      return "StartTls";
-    case Security::None:
-      return "None";
-  }
-  return "Ssl";
-}
-
 jsonr::Read<ServerConfig> read_server_config(const jsonr::json& v, std::string_view record_name,
                                              Security default_security) {
   ServerConfig c;
@@ -36,7 +15,7 @@ jsonr::Read<ServerConfig> read_server_config(const jsonr::json& v, std::string_v
           {"port", true, true, jsonr::into(c.port, jsonr::u16)},
           {"username", true, true, jsonr::into(c.username, jsonr::text)},
           {"password", true, true, jsonr::into(c.password, jsonr::text)},
-          {"security", false, false, jsonr::into(c.security, deserialize_security)},
+          {"security", false, false, jsonr::into(c.security, net::deserialize_security)},
       });
   if (!r) return fail(std::move(r).error());
   return c;

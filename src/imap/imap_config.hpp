@@ -1,20 +1,16 @@
 #pragma once
-// The connection settings of one IMAP account as commands carry them, and the security choice
-// that the SMTP settings share.
+// The connection settings of one IMAP account as commands carry them, and the field reader that
+// the SMTP settings share.
 
 #include <cstdint>
 #include <string>
 
 #include "json/json_read.hpp"
+#include "net/security.hpp"
 
 namespace ostrel {
 
-enum class Security { Ssl, StartTls, None };
-
-// "ssl", "starttls" or "none", exactly; anything else is an unknown variant.
-jsonr::Read<Security> deserialize_security(const jsonr::json& v);
-// The variant name: Ssl, StartTls or None.
-std::string_view security_name(Security s);
+using net::Security;
 
 // host, port, username, password and security: the fields both server records hold.
 struct ServerConfig {

@@ -1,15 +1,11 @@
 #include "smtp/mime_message.hpp"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <ctime>
 #include <random>
 
+#include "lib/file_bytes.hpp"
 #include "smtp/header_writer.hpp"
 #include "smtp/mailbox.hpp"
 #include "smtp/media_type.hpp"
@@ -100,32 +96,6 @@ std::size_t formatted_size(const MimePart& p) {
   return n;
 }
 
-AppError os_error() {
-  return AppError::io(std::error_code(errno, std::system_category()));
-}
-
-Result<std::string> read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return os_error();
-  std::string data;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[1 << 16];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      AppError e = os_error();
-      ::close(fd);
-      return e;
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return data;
-}
-
 Result<std::vector<Mailbox>> parse_list(const std::vector<std::string>& items,
                                         std::string_view what) {
   std::vector<Mailbox> out;
@@ -206,7 +176,7 @@ Result<std::string> attachment_bytes(const OutgoingAttachment& a) {
     if (!bytes) return AppError::smtp("decode attachment " + a.filename + ": " + bytes.error());
     return std::move(bytes).value();
   }
-  return read_whole_file(a.path);
+  return read_file_bytes(a.path);
 }
 
 Result<std::string> attachment_content_type(const OutgoingAttachment& a) {

@@ -1,0 +1,73 @@
+#include "commands/send_commands.hpp"
+
+#include "log/debug_format.hpp"
+#include "log/log.hpp"
+#include "smtp/resend.hpp"
+
+namespace ostrel::commands {
+
+namespace net = boost::asio;
+
+namespace {
+
+constexpr std::string_view kTarget = "ostrel_lib::commands";
+
+CommandOutcome send_answer(const smtp::SendResult& r) {
+  return CommandOutcome::success(nlohmann::json(smtp::to_json(r)));
+}
+
+net::awaitable<CommandOutcome> resend_send(CommandCall& call) {
+  auto args = call.arg();
+  auto api_key = args.text("apiKey");
+  auto message = args.get("message", smtp::read_outgoing_message);
+  auto save = args.optional("saveToSent", smtp::read_save_to_sent);
+  log::info(kTarget, "resend_send → from={} to={} subj={} attachments={}", message.from,
+            log::quoted_list(message.to), log::quoted(message.subject), message.attachments.size());
+  auto r = co_await smtp::resend_send(smtp::ResendClient{}, std::move(api_key), message, save);
+  if (!r) {
+    log::error(kTarget, "resend_send failed: {}", r.error().text());
+    co_return CommandOutcome::failure(r.error().text());
+  }
+  log::info(kTarget, "resend_send ok: id={} appended={}", log::optional_quoted(r->message_id),
+            log::optional_flag(r->imap_appended));
+  co_return send_answer(*r);
+}
+
+net::awaitable<CommandOutcome> resend_send_template(CommandCall& call) {
+  auto args = call.arg();
+  auto api_key = args.text("apiKey");
+  auto template_id = args.text("templateId");
+  auto from = args.text("from");
+  auto to = args.text_list("to");
+  auto variables = args.any("variables");
+  log::info(kTarget, "resend_send_template → template={} from={} to={}", template_id, from,
+            log::quoted_list(to));
+  auto r = co_await smtp::resend_send_template(smtp::ResendClient{}, std::move(api_key),
+                                               std::move(template_id), std::move(from),
+                                               std::move(to), std::move(variables));
+  if (!r) {
+    log::error(kTarget, "resend_send_template failed: {}", r.error().text());
+    co_return CommandOutcome::failure(r.error().text());
+  }
+  log::info(kTarget, "resend_send_template ok: id={}", log::optional_quoted(r->message_id));
+  co_return send_answer(*r);
+}
+
+net::awaitable<CommandOutcome> resend_list_templates(CommandCall& call) {
+  auto api_key = call.arg().text("apiKey");
+  auto r = co_await smtp::resend_list_templates(smtp::ResendClient{}, std::move(api_key));
+  if (!r) co_return CommandOutcome::failure(r.error().text());
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& t : *r) list.push_back(smtp::to_json(t));
+  co_return CommandOutcome::success(nlohmann::json(list));
+}
+
+}  // namespace
+
+void add_send_commands(CommandTable& table) {
+  table.push_back(as_task("resend_send", resend_send));
+  table.push_back(as_task("resend_send_template", resend_send_template));
+  table.push_back(as_task("resend_list_templates", resend_list_templates));
+}
+
+}  // namespace ostrel::commands
