@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "commands/app_commands.hpp"
+#include "commands/imap_commands.hpp"
 #include "commands/send_commands.hpp"
 #include "dispatch/command.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 CommandTable build_table() {
   CommandTable table;
   commands::add_app_commands(table);
+  commands::add_imap_commands(table);
   commands::add_send_commands(table);
   return table;
 }

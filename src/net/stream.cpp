@@ -78,11 +78,19 @@ asio::awaitable<NetResult<Stream>> Stream::connect(std::string host, std::uint16
     co_return fail(NetError{NetErrorKind::Resolve, "no address found for " + host});
   }
 
-  NetError last{NetErrorKind::Connect, "no address accepted the connection"};
-  for (const auto& entry : results) {
+  std::vector<tcp::endpoint> endpoints;
+  for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+  co_return co_await connect_endpoints(std::move(endpoints), limits);
+}
+
+asio::awaitable<NetResult<Stream>> Stream::connect_endpoints(std::vector<tcp::endpoint> endpoints,
+                                                             Limits limits) {
+  auto ex = co_await asio::this_coro::executor;
+  NetError last{NetErrorKind::Connect, "no address to connect to"};
+  for (const auto& endpoint : endpoints) {
     tcp::socket sock(ex);
     auto attempt = co_await within(
-        limits.connect, sock.async_connect(entry.endpoint(), asio::as_tuple(asio::use_awaitable)));
+        limits.connect, sock.async_connect(endpoint, asio::as_tuple(asio::use_awaitable)));
     if (!attempt) {
       last = {NetErrorKind::Timeout, "connection timed out"};
       continue;

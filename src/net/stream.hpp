@@ -23,8 +23,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "dispatch/result.hpp"
 
@@ -65,6 +67,10 @@ class Stream {
   // Plain TCP connection to host:port.
   static boost::asio::awaitable<NetResult<Stream>> connect(std::string host, std::uint16_t port,
                                                            Limits limits = {});
+
+  // The same for addresses already known, tried in the order given.
+  static boost::asio::awaitable<NetResult<Stream>> connect_endpoints(
+      std::vector<boost::asio::ip::tcp::endpoint> endpoints, Limits limits = {});
 
   // Upgrades this connection to TLS for `host` (certificate name and SNI).
   boost::asio::awaitable<NetResult<Unit>> start_tls(std::string host);

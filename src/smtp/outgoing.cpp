@@ -44,7 +44,7 @@ jsonr::Read<SaveToSent> read_save_to_sent(const jsonr::json& v) {
   SaveToSent s;
   auto r = read_record(v, "SaveToSent",
                        {
-                           {"imap", true, true, into(s.imap, read_imap_config)},
+                           {"imap", true, true, into(s.imap, imap::read_imap_config)},
                            {"folder", true, true, into(s.folder, text)},
                        });
   if (!r) return fail(std::move(r).error());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imap/imap_config.hpp"
+#include "imap/config.hpp"
 #include "json/json_read.hpp"
 
 namespace ostrel::smtp {
@@ -32,7 +32,7 @@ struct OutgoingMessage {
 };
 
 struct SaveToSent {
-  ImapConfig imap;
+  imap::ImapConfig imap;
   std::string folder;
 };
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "imap/pool.hpp"
 #include "log/log.hpp"
 
 namespace ostrel::smtp {
@@ -12,13 +13,13 @@ namespace {
 
 std::mutex appender_mutex;
 
-net::awaitable<Status> no_cache(const ImapConfig&, std::string, std::string,
-                                std::vector<std::string>) {
-  co_return AppError::imap("the IMAP connection cache is not available");
+net::awaitable<Status> through_cache(const imap::ImapConfig& config, std::string folder,
+                                     std::string bytes, std::vector<std::string> flags) {
+  return imap::pooled_append(config, std::move(folder), std::move(bytes), std::move(flags));
 }
 
 SentAppender& appender() {
-  static SentAppender a = no_cache;
+  static SentAppender a = through_cache;
   return a;
 }
 
@@ -36,7 +37,7 @@ std::vector<std::string> seen_flags() {
 
 void set_sent_appender(SentAppender a) {
   std::lock_guard lock(appender_mutex);
-  appender() = std::move(a);
+  appender() = a ? std::move(a) : through_cache;
 }
 
 net::awaitable<bool> store_sent_copy(const SaveToSent& target, std::string bytes,

@@ -17,9 +17,10 @@ namespace ostrel::smtp {
 // Stores raw bytes as one new message in a folder with the given flags (the connection
 // cache's APPEND).
 using SentAppender = std::function<boost::asio::awaitable<Status>(
-    const ImapConfig&, std::string folder, std::string bytes, std::vector<std::string> flags)>;
+    const imap::ImapConfig&, std::string folder, std::string bytes,
+    std::vector<std::string> flags)>;
 
-// Replaces the appender; start-up wires the connection cache, tests a recorder.
+// Replaces the appender (the connection cache's pooled_append; null restores it). For tests.
 void set_sent_appender(SentAppender appender);
 
 // Appends `bytes` with \Seen; on failure writes "APPEND to Sent folder {} failed: {}" at Warn

@@ -17,9 +17,8 @@ using json = nlohmann::json;
 CommandTable probe_table() {
   CommandTable t;
   t.push_back(at_once("ping", [](CommandCall&) { return CommandOutcome::success("pong"); }));
-  t.push_back(at_once("read_u32", [](CommandCall& c) {
-    return CommandOutcome::success(c.arg().u32("uid"));
-  }));
+  t.push_back(at_once("read_u32",
+                      [](CommandCall& c) { return CommandOutcome::success(c.arg().u32("uid")); }));
   t.push_back(at_once("read_offset", [](CommandCall& c) {
     auto off = c.arg().optional_u32("offset");
     return CommandOutcome::success(off ? json(*off) : json("none"));
@@ -46,9 +45,7 @@ struct Harness {
     state.runtime = std::make_shared<net::thread_pool>(2);
     state.post_to_ui = [this](UiTask t) { net::post(ui, std::move(t)); };
   }
-  ~Harness() {
-    state.runtime->join();
-  }
+  ~Harness() { state.runtime->join(); }
 
   std::optional<CommandOutcome> call(const std::string& name, json args) {
     std::optional<CommandOutcome> out;
@@ -81,24 +78,48 @@ TEST(Dispatcher, ReadsArgumentsWithTheReadersMessages) {
   const Case cases[] = {
       {"read_u32", {{"uid", 7}}, true, 7, ""},
       {"read_u32", {{"uid", 7}, {"extra", "ignored"}}, true, 7, ""},
-      {"read_u32", {{"uid", -1}}, false, nullptr,
+      {"read_u32",
+       {{"uid", -1}},
+       false,
+       nullptr,
        "invalid args `uid` for command `read_u32`: invalid value: integer `-1`, expected u32"},
-      {"read_u32", {{"uid", 1.5}}, false, nullptr,
-       "invalid args `uid` for command `read_u32`: invalid type: floating point `1.5`, expected u32"},
-      {"read_u32", {{"uid", 4294967296ull}}, false, nullptr,
-       "invalid args `uid` for command `read_u32`: invalid value: integer `4294967296`, expected u32"},
+      {"read_u32",
+       {{"uid", 1.5}},
+       false,
+       nullptr,
+       "invalid args `uid` for command `read_u32`: invalid type: floating point `1.5`, expected "
+       "u32"},
+      {"read_u32",
+       {{"uid", 4294967296ull}},
+       false,
+       nullptr,
+       "invalid args `uid` for command `read_u32`: invalid value: integer `4294967296`, expected "
+       "u32"},
       {"read_u32", {{"uid", 4294967295ull}}, true, 4294967295ull, ""},
-      {"read_u32", {{"uid", nullptr}}, false, nullptr,
+      {"read_u32",
+       {{"uid", nullptr}},
+       false,
+       nullptr,
        "invalid args `uid` for command `read_u32`: invalid type: null, expected u32"},
       {"read_offset", json::object(), true, "none", ""},
       {"read_offset", {{"offset", nullptr}}, true, "none", ""},
       {"read_offset", {{"offset", 50}}, true, 50, ""},
-      {"read_offset", {{"offset", -1}}, false, nullptr,
-       "invalid args `offset` for command `read_offset`: invalid value: integer `-1`, expected u32"},
-      {"imap_set_flags", {{"uid", 1}, {"flags", {"\\Seen"}}}, false, nullptr,
+      {"read_offset",
+       {{"offset", -1}},
+       false,
+       nullptr,
+       "invalid args `offset` for command `read_offset`: invalid value: integer `-1`, expected "
+       "u32"},
+      {"imap_set_flags",
+       {{"uid", 1}, {"flags", {"\\Seen"}}},
+       false,
+       nullptr,
        "invalid args `mode` for command `imap_set_flags`: command imap_set_flags missing required "
        "key mode"},
-      {"imap_set_flags", {{"uid", 1}, {"flags", {1}}, {"mode", "add"}}, false, nullptr,
+      {"imap_set_flags",
+       {{"uid", 1}, {"flags", {1}}, {"mode", "add"}},
+       false,
+       nullptr,
        "invalid args `flags` for command `imap_set_flags`: invalid type: integer `1`, expected a "
        "string"},
       {"read_u32", "raw", false, nullptr,
@@ -110,8 +131,10 @@ TEST(Dispatcher, ReadsArgumentsWithTheReadersMessages) {
     auto out = h.call(c.cmd, c.args);
     SCOPED_TRACE(std::string(c.cmd) + " " + c.args.dump());
     EXPECT_EQ(out->ok, c.ok);
-    if (c.ok) EXPECT_EQ(out->value, c.value);
-    else EXPECT_EQ(out->error, c.error);
+    if (c.ok)
+      EXPECT_EQ(out->value, c.value);
+    else
+      EXPECT_EQ(out->error, c.error);
   }
 }
 

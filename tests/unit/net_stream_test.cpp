@@ -5,6 +5,7 @@
 #include "net/stream.hpp"
 #include "support/fake_server.hpp"
 #include "support/run_async.hpp"
+#include "support/test_limits.hpp"
 
 namespace ostrel {
 namespace {
@@ -15,11 +16,7 @@ using test::FakeConn;
 using test::FakeServer;
 
 net::Limits quick_limits() {
-  net::Limits l;
-  l.connect = std::chrono::seconds(5);
-  l.handshake = std::chrono::seconds(5);
-  l.io = std::chrono::milliseconds(300);
-  return l;
+  return test::short_limits(std::chrono::milliseconds(300));
 }
 
 // Connects with TLS, reads one line's worth and answers what happened.
@@ -47,7 +44,6 @@ TEST_F(NetStreamTest, TlsWithTrustedCertificateCarriesBytes) {
     c.send("hello\r\n");
     EXPECT_EQ(c.read_line(), "bye\r\n");
   }});
-  // "localhost" may resolve to ::1 first, where nothing listens: the next address is tried.
   EXPECT_EQ(test::run_async(tls_hello("localhost", server.port())), "hello\r\n");
 }
 
@@ -80,14 +76,30 @@ TEST_F(NetStreamTest, IpAddressHostIsCheckedAgainstIpEntry) {
   EXPECT_EQ(test::run_async(tls_hello("127.0.0.1", server.port())), "hi\r\n");
 }
 
+std::uint16_t closed_port() {
+  asio::io_context io;
+  asio::ip::tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
+  return a.local_endpoint().port();
+}
+
+TEST_F(NetStreamTest, EveryAddressIsTriedUntilOneAccepts) {
+  FakeServer server({[](FakeConn& c) { c.send("up\r\n"); }});
+  auto loopback = asio::ip::make_address("127.0.0.1");
+  std::vector<asio::ip::tcp::endpoint> eps = {
+      {loopback, closed_port()}, {loopback, closed_port()}, {loopback, server.port()}};
+  auto got = test::run_async([](auto eps) -> asio::awaitable<std::string> {
+    auto s = co_await net::Stream::connect_endpoints(eps, quick_limits());
+    if (!s) co_return s.error().message;
+    char buf[8];
+    auto n = co_await s->read_some(buf);
+    co_return n ? std::string(buf, *n) : n.error().message;
+  }(eps));
+  EXPECT_EQ(got, "up\r\n");
+}
+
 TEST_F(NetStreamTest, RefusedConnectionAndSilentServer) {
-  std::uint16_t closed_port;
-  {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
-    closed_port = a.local_endpoint().port();
-  }
-  std::string refused = test::run_async(tls_hello("127.0.0.1", closed_port));
+  std::uint16_t closed = closed_port();
+  std::string refused = test::run_async(tls_hello("127.0.0.1", closed));
   EXPECT_EQ(refused.rfind("error " + std::to_string(static_cast<int>(NetErrorKind::Connect)), 0),
             0u)
       << refused;

@@ -91,7 +91,7 @@ TEST(OutgoingRead, SaveToSentAndItsImapConfig) {
       R"({"imap":{"host":"h","port":993,"username":"u","password":"p","accountId":4},"folder":"Sent","x":[]})"));
   ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->folder, "Sent");
-  EXPECT_EQ(s->imap.security, Security::Ssl);
+  EXPECT_EQ(s->imap.security, net::Security::Ssl);
   EXPECT_EQ(s->imap.port, 993);
 
   struct Case {

@@ -231,13 +231,13 @@ TEST_F(ResendPeer, TheSentCopyFollowsAnAcceptedSend) {
   };
   std::vector<Appended> seen;
   bool refuse = false;
-  set_sent_appender([&](const ImapConfig&, std::string folder, std::string bytes,
+  set_sent_appender([&](const imap::ImapConfig&, std::string folder, std::string bytes,
                         std::vector<std::string> flags) -> net::awaitable<Status> {
     seen.push_back({folder, bytes, flags});
     if (refuse) co_return AppError::imap("append to Sent: NO refused");
     co_return ok_status();
   });
-  SaveToSent save{{{"127.0.0.1", 1, "u", "p", Security::Ssl}}, "Sent"};
+  SaveToSent save{{"127.0.0.1", 1, "u", "p", ostrel::net::Security::Ssl}, "Sent"};
   auto c = client("copy", {{"body", R"({"id":"c1"})"}});
 
   auto r = itest::run(resend_send(c, "k", simple(), save));

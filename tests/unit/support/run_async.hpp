@@ -1,30 +1,36 @@
 #pragma once
-// Runs a coroutine to its end on a small thread pool and hands back its value.
+// Runs a coroutine to its end on the tests' runtime and hands back its value. The runtime is
+// one pool for the whole test process, as in the program, so sessions kept by a cache stay
+// usable from one call to the next.
 
 #include <future>
 #include <utility>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 namespace ostrel::test {
 
+inline boost::asio::thread_pool& test_runtime() {
+  static boost::asio::thread_pool pool(4);
+  return pool;
+}
+
 template <class T>
-T run_async(boost::asio::awaitable<T> op, int threads = 2) {
-  boost::asio::thread_pool pool(threads);
+T run_async(boost::asio::awaitable<T> op) {
   std::promise<T> done;
   auto fut = done.get_future();
-  boost::asio::co_spawn(pool, std::move(op), [&done](std::exception_ptr e, T value) {
-    if (e) {
-      done.set_exception(e);
-    } else {
-      done.set_value(std::move(value));
+  auto body = [&done](boost::asio::awaitable<T> op) -> boost::asio::awaitable<void> {
+    try {
+      done.set_value(co_await std::move(op));
+    } catch (...) {
+      done.set_exception(std::current_exception());
     }
-  });
-  T out = fut.get();
-  pool.join();
-  return out;
+  };
+  boost::asio::co_spawn(test_runtime(), body(std::move(op)), boost::asio::detached);
+  return fut.get();
 }
 
 }  // namespace ostrel::test
