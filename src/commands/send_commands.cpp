@@ -3,6 +3,7 @@
 #include "log/debug_format.hpp"
 #include "log/log.hpp"
 #include "smtp/resend.hpp"
+#include "smtp/transport.hpp"
 
 namespace ostrel::commands {
 
@@ -14,6 +15,36 @@ constexpr std::string_view kTarget = "ostrel_lib::commands";
 
 CommandOutcome send_answer(const smtp::SendResult& r) {
   return CommandOutcome::success(nlohmann::json(smtp::to_json(r)));
+}
+
+net::awaitable<CommandOutcome> smtp_send(CommandCall& call) {
+  auto args = call.arg();
+  auto config = args.get("config", smtp::read_smtp_config);
+  auto message = args.get("message", smtp::read_outgoing_message);
+  auto save = args.optional("saveToSent", smtp::read_save_to_sent);
+  log::info(kTarget, "smtp_send → host={} port={} from={} to={} subj={}", config.host, config.port,
+            message.from, log::quoted_list(message.to), log::quoted(message.subject));
+  auto transport = smtp::smtp_transport(config);
+  Result<smtp::SendResult> r = smtp::SendResult{};
+  if (transport) {
+    r = co_await smtp::smtp_deliver(*transport, message, save);
+  } else {
+    r = transport.error();
+  }
+  if (!r) {
+    log::error(kTarget, "smtp_send failed: {}", r.error().text());
+    co_return CommandOutcome::failure(r.error().text());
+  }
+  log::info(kTarget, "smtp_send ok: id={} appended={}", log::optional_quoted(r->message_id),
+            log::optional_flag(r->imap_appended));
+  co_return send_answer(*r);
+}
+
+net::awaitable<CommandOutcome> smtp_test_connection(CommandCall& call) {
+  auto config = call.arg().get("config", smtp::read_smtp_config);
+  auto transport = smtp::smtp_transport(config);
+  if (!transport) co_return CommandOutcome::failure(transport.error().text());
+  co_return to_outcome(co_await smtp::smtp_test(*transport));
 }
 
 net::awaitable<CommandOutcome> resend_send(CommandCall& call) {
@@ -65,6 +96,8 @@ net::awaitable<CommandOutcome> resend_list_templates(CommandCall& call) {
 }  // namespace
 
 void add_send_commands(CommandTable& table) {
+  table.push_back(as_task("smtp_send", smtp_send));
+  table.push_back(as_task("smtp_test_connection", smtp_test_connection));
   table.push_back(as_task("resend_send", resend_send));
   table.push_back(as_task("resend_send_template", resend_send_template));
   table.push_back(as_task("resend_list_templates", resend_list_templates));
