@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "support/run_async.hpp"
 
 namespace ostrel::itest {
 
@@ -72,16 +72,11 @@ class Peer {
   std::uint16_t port_ = 0;
 };
 
-// Runs a coroutine on a private io_context and yields its value.
+// Runs a coroutine on the tests' one runtime, as in the program, so that sessions the IMAP
+// connection cache keeps stay usable from one call to the next.
 template <class T>
 T run(boost::asio::awaitable<T> op) {
-  boost::asio::io_context io;
-  std::optional<T> out;
-  boost::asio::co_spawn(
-      io, [&]() -> boost::asio::awaitable<void> { out.emplace(co_await std::move(op)); },
-      boost::asio::detached);
-  io.run();
-  return std::move(*out);
+  return ostrel::test::run_async(std::move(op));
 }
 
 inline std::string read_text(const std::string& path) {

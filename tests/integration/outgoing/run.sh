@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Runs the outgoing-mail integration tests: makes a throw-away test CA and a server certificate
-# for 127.0.0.1, trusts it through SSL_CERT_FILE for the process under test, and removes it all
-# afterwards. The tests start and stop their own loopback peers.
+# Runs the outgoing-mail integration tests. Under dovecot_run.sh it shares Dovecot's test CA
+# and server certificate (SSL_CERT_FILE already trusts them); alone it makes its own. Either
+# way the files live in a temporary folder removed afterwards. The tests start and stop their
+# own loopback peers (the HTTPS stand-in, aiosmtpd).
 set -euo pipefail
 binary="$1"
+shift
 dir="$(mktemp -d /tmp/ostrel-outgoing-XXXXXX)"
 trap 'rm -rf "$dir"' EXIT
+
+if [ -n "${OSTREL_DOVECOT_CONF:-}" ]; then
+  dovecot_dir="$(dirname "$OSTREL_DOVECOT_CONF")"
+  cp "$dovecot_dir/server.pem" "$dovecot_dir/server.key" "$dir/"
+  export OSTREL_PEER_DIR="$dir"
+  export OSTREL_PEER_SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
+  export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
+  "$binary" "$@"
+  exit
+fi
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Ostrel Test CA" \
   -keyout "$dir/ca.key" -out "$dir/ca.pem" 2>/dev/null
@@ -21,4 +33,4 @@ export SSL_CERT_FILE="$dir/bundle.pem"
 export OSTREL_PEER_DIR="$dir"
 export OSTREL_PEER_SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
 export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
-"$binary"
+"$binary" "$@"
