@@ -9,6 +9,9 @@ namespace ostrel::commands {
 
 namespace net = boost::asio;
 
+// Arguments of co_awaited calls are named locals: g++ 12 can free a temporary bound to a
+// coroutine's reference parameter twice.
+
 namespace {
 
 constexpr std::string_view kTarget = "ostrel_lib::commands";
@@ -54,7 +57,8 @@ net::awaitable<CommandOutcome> resend_send(CommandCall& call) {
   auto save = args.optional("saveToSent", smtp::read_save_to_sent);
   log::info(kTarget, "resend_send → from={} to={} subj={} attachments={}", message.from,
             log::quoted_list(message.to), log::quoted(message.subject), message.attachments.size());
-  auto r = co_await smtp::resend_send(smtp::ResendClient{}, std::move(api_key), message, save);
+  smtp::ResendClient client;
+  auto r = co_await smtp::resend_send(client, std::move(api_key), message, save);
   if (!r) {
     log::error(kTarget, "resend_send failed: {}", r.error().text());
     co_return CommandOutcome::failure(r.error().text());
@@ -73,9 +77,10 @@ net::awaitable<CommandOutcome> resend_send_template(CommandCall& call) {
   auto variables = args.any("variables");
   log::info(kTarget, "resend_send_template → template={} from={} to={}", template_id, from,
             log::quoted_list(to));
-  auto r = co_await smtp::resend_send_template(smtp::ResendClient{}, std::move(api_key),
-                                               std::move(template_id), std::move(from),
-                                               std::move(to), std::move(variables));
+  smtp::ResendClient client;
+  auto r =
+      co_await smtp::resend_send_template(client, std::move(api_key), std::move(template_id),
+                                          std::move(from), std::move(to), std::move(variables));
   if (!r) {
     log::error(kTarget, "resend_send_template failed: {}", r.error().text());
     co_return CommandOutcome::failure(r.error().text());
@@ -86,7 +91,8 @@ net::awaitable<CommandOutcome> resend_send_template(CommandCall& call) {
 
 net::awaitable<CommandOutcome> resend_list_templates(CommandCall& call) {
   auto api_key = call.arg().text("apiKey");
-  auto r = co_await smtp::resend_list_templates(smtp::ResendClient{}, std::move(api_key));
+  smtp::ResendClient client;
+  auto r = co_await smtp::resend_list_templates(client, std::move(api_key));
   if (!r) co_return CommandOutcome::failure(r.error().text());
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& t : *r) list.push_back(smtp::to_json(t));
