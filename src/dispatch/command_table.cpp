@@ -6,6 +6,7 @@
 #include "commands/mailbox_commands.hpp"
 #include "commands/message_commands.hpp"
 #include "commands/secrets_commands.hpp"
+#include "commands/send_commands.hpp"
 #include "commands/updater_commands.hpp"
 #include "commands/window_commands.hpp"
 #include "dispatch/command.hpp"
@@ -25,6 +26,7 @@ CommandTable build_table() {
   commands::add_message_commands(table);
   commands::add_mailbox_commands(table);
   commands::add_idle_commands(table);
+  commands::add_send_commands(table);
   return table;
 }
 
