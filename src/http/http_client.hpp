@@ -39,9 +39,6 @@ struct Response {
 // arrives.
 boost::asio::awaitable<Result<Response>> send(Request request, Limits limits = {});
 
-// The registered reason phrase of a status code, or "<unknown status code>".
-std::string_view reason_phrase(long status);
-
 // The body as UTF-8, decoded with the charset the Content-Type names (UTF-8 when none);
 // bytes that do not decode become U+FFFD.
 std::string body_text(const Response& r);

@@ -1,5 +1,7 @@
 #include "smtp/resend.hpp"
 
+#include "http/reason_phrase.hpp"
+
 #include "lib/file_bytes.hpp"
 #include "log/log.hpp"
 #include "smtp/mime_message.hpp"
@@ -47,8 +49,7 @@ net::awaitable<Result<json>> call(const ResendClient& client, std::string method
   if (!resp) co_return std::move(resp).error();
   if (resp->status < 200 || resp->status > 299) {
     std::string text = resp->body_complete ? http::body_text(*resp) : "";
-    co_return AppError::resend(std::to_string(resp->status) + " " +
-                               std::string(http::reason_phrase(resp->status)) + ": " + text);
+    co_return AppError::resend(http::status_text(resp->status) + ": " + text);
   }
   if (!resp->body_complete) co_return decoding_error();
   json parsed = json::parse(resp->body, nullptr, false);

@@ -1,4 +1,5 @@
 #include "updater/download.hpp"
+#include "http/reason_phrase.hpp"
 
 #include <curl/curl.h>
 
@@ -22,42 +23,9 @@ CURL* easy(const HttpClient& c) {
   return static_cast<CURL*>(c.handle());
 }
 
-std::string_view reason_phrase(long code) {
-  switch (code) {
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 408:
-      return "Request Timeout";
-    case 410:
-      return "Gone";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    case 504:
-      return "Gateway Timeout";
-    default:
-      return "";
-  }
-}
-
 AppError status_error(long code, const std::string& url) {
   std::string status = std::to_string(code);
-  if (auto phrase = reason_phrase(code); !phrase.empty()) status += " " + std::string(phrase);
+  if (auto phrase = http::reason_phrase(code); !phrase.empty()) status += " " + std::string(phrase);
   const char* kind = code < 500 ? "client" : "server";
   return AppError::http("HTTP status " + std::string(kind) + " error (" + status + ") for url (" +
                         url + ")");

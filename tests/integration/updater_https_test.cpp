@@ -122,8 +122,9 @@ TEST(UpdaterDownload, ErrorStatusesNameTheStatusAndTheUrl) {
             AppError::http("HTTP status server error (503 Service Unavailable) for url (" +
                            base_url() + "/status/503)"));
   auto teapot = fetch("/status/418");
-  EXPECT_EQ(teapot.body.error(), AppError::http("HTTP status client error (418) for url (" +
-                                                base_url() + "/status/418)"));
+  EXPECT_EQ(teapot.body.error(),
+            AppError::http("HTTP status client error (418 I'm a teapot) for url (" + base_url() +
+                           "/status/418)"));
   EXPECT_TRUE(teapot.reports.empty());
 }
 
