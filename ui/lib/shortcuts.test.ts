@@ -8,6 +8,8 @@ import {
   SEARCH_FIELD_ID,
   keyboardOrder,
   nextCategory,
+  runShortcutActions,
+  type ShortcutEffects,
   shortcutActions,
   type KeyPress,
   type ShortcutSnapshot,
@@ -305,5 +307,16 @@ describe("the page side", () => {
     expect(document.activeElement).toBe(field);
     expect([field.selectionStart, field.selectionEnd]).toEqual([0, 9]);
     field.remove();
+  });
+});
+
+describe("runShortcutActions", () => {
+  it("hands each action to its handler in order", () => {
+    const log: string[] = [];
+    const record = (a: { name: string }) => log.push(a.name);
+    const effects = new Proxy({}, { get: () => record }) as ShortcutEffects;
+    const actions = shortcutActions(press("e"), snapshot({ selectedIds: [1, 2] }))!;
+    runShortcutActions(actions, effects);
+    expect(log).toEqual(["clearSelection", "archiveMany"]);
   });
 });

@@ -257,3 +257,17 @@ function removal<T extends ShortcutThread>(
     ];
   return [];
 }
+
+// One handler per action name; the listener passes the stores' actions here.
+export type ShortcutEffects<T extends ShortcutThread = ShortcutThread> = {
+  [N in ShortcutAction<T>["name"]]: (action: Extract<ShortcutAction<T>, { name: N }>) => unknown;
+};
+
+// Runs the actions in order. A handler's promise is not awaited: the store actions report
+// their own outcome.
+export function runShortcutActions<T extends ShortcutThread>(
+  actions: readonly ShortcutAction<T>[],
+  effects: ShortcutEffects<T>,
+): void {
+  for (const action of actions) (effects[action.name] as (a: ShortcutAction<T>) => unknown)(action);
+}
