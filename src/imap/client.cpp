@@ -17,12 +17,13 @@ std::string shown(std::string_view s) {
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool is_fetch_with_body_for(const Response& r, std::uint32_t uid, std::optional<std::string>& out) {
-  auto f = read_fetch(r);
-  if (!f) return false;
-  if (f->uid && *f->uid != uid) return false;
-  if (!f->body) return false;
-  out = std::move(f->body);
+// Takes the message out of a FETCH answer for `uid` (one without a UID item counts too),
+// moving the bytes rather than copying them.
+bool take_body(Response& r, std::uint32_t uid, std::optional<std::string>& out) {
+  if (const Value* u = fetch_item(r, "UID"); u && u->as_number() != uid) return false;
+  Value* body = fetch_body_item(r);
+  if (!body || !body->as_text()) return false;
+  out = std::move(body->text);
   return true;
 }
 
@@ -166,8 +167,8 @@ asio::awaitable<Result<std::string>> fetch_raw(Session& s, std::string folder, s
   auto tag = co_await s.send_command("UID FETCH " + std::to_string(uid) + " BODY.PEEK[]");
   if (!tag) co_return AppError::imap("uid_fetch: " + tag.error());
   std::optional<std::string> body;
-  auto done = co_await s.read_until_tagged(
-      *tag, [&](Response& r) { return is_fetch_with_body_for(r, uid, body); });
+  auto done =
+      co_await s.read_until_tagged(*tag, [&](Response& r) { return take_body(r, uid, body); });
   if (!done) co_return AppError::imap("fetch item: " + done.error());
   if (auto ok = expect_ok(*done); !ok) co_return AppError::imap("fetch item: " + ok.error());
   if (!body) co_return AppError::imap("no body for UID " + std::to_string(uid));

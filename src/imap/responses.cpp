@@ -48,6 +48,30 @@ std::optional<FetchData> read_fetch(const Response& r) {
   return f;
 }
 
+namespace {
+
+template <class Match>
+Value* last_item(Response& r, Match match) {
+  if (r.kind != Response::Kind::Untagged || r.name != "FETCH") return nullptr;
+  if (r.args.size() != 1 || !r.args[0].is_list()) return nullptr;
+  auto& items = r.args[0].items;
+  Value* found = nullptr;
+  for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+    if (items[i].is_atom() && match(ascii_upper(items[i].text))) found = &items[i + 1];
+  }
+  return found;
+}
+
+}  // namespace
+
+Value* fetch_item(Response& r, std::string_view name) {
+  return last_item(r, [name](const std::string& n) { return n == name; });
+}
+
+Value* fetch_body_item(Response& r) {
+  return last_item(r, is_whole_body);
+}
+
 std::optional<ListEntry> read_list(const Response& r) {
   if (r.kind != Response::Kind::Untagged || r.name != "LIST" || r.args.size() < 3) {
     return std::nullopt;

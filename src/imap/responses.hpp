@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imap/protocol.hpp"
@@ -22,6 +23,12 @@ struct FetchData {
 
 // A FETCH response; none when the response is something else or its item list is malformed.
 std::optional<FetchData> read_fetch(const Response& r);
+
+// The value of the last item named `name` (upper case) in a FETCH response, or null; for
+// taking a large item (a whole message) out of the response without copying it.
+Value* fetch_item(Response& r, std::string_view name);
+// The whole message of a FETCH response: its last BODY[] or RFC822 item, or null.
+Value* fetch_body_item(Response& r);
 
 struct ListEntry {
   std::vector<std::string> attributes;   // as sent

@@ -104,6 +104,50 @@ TEST_F(ImapPoolTest, StartTlsSessionsServeTheCacheToo) {
   EXPECT_EQ(lines[1], "A1 LOGIN \"user\" \"secret\"\r\n");
 }
 
+TEST_F(ImapPoolTest, RawFetchSelectsThenPeeksAndTakesOnlyItsMessage) {
+  ImapTranscript seen;
+  auto server_side = [&seen](FakeConn& c, const ImapCommand& cmd) {
+    if (cmd.is("SELECT") && cmd.line.find("Gone") != std::string::npos) {
+      test::reply(c, cmd, "NO [NONEXISTENT] Mailbox doesn't exist: Gone");
+    } else if (cmd.is("SELECT")) {
+      c.send("* 3 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n");
+      test::reply(c, cmd, "OK [READ-WRITE] Select completed");
+    } else if (cmd.is("UID FETCH") && cmd.line.find(" 42 ") != std::string::npos) {
+      c.send(
+          "* 1 FETCH (UID 41 BODY[] {5}\r\nwrong)\r\n* 2 FETCH (FLAGS (\\Seen))\r\n"
+          "* 3 FETCH (UID 42 BODY[] {7}\r\nhel\r\nlo)\r\n");
+      test::reply(c, cmd, "OK Fetch completed");
+    } else if (cmd.is("UID FETCH") && cmd.line.find(" 43 ") != std::string::npos) {
+      test::reply(c, cmd, "NO [SERVERBUG] broken");
+    } else {
+      test::reply(c, cmd, "OK Fetch completed");
+    }
+    return true;
+  };
+  FakeServer server(
+      {test::fake_imap(cert_, seen, server_side), test::fake_imap(cert_, seen, server_side),
+       test::fake_imap(cert_, seen, server_side), test::fake_imap(cert_, seen, server_side)});
+  auto cfg = config_for(server.port());
+  auto raw = [&](std::string folder, std::uint32_t uid) {
+    auto r = test::run_async(pooled_fetch_raw(pool_, cfg, folder, uid));
+    return r ? *r : r.error().text();
+  };
+  EXPECT_EQ(raw("INBOX", 42), "hel\r\nlo");
+  close_sessions();  // each case below starts on a fresh session: no retry
+  EXPECT_EQ(raw("INBOX", 44), "imap: no body for UID 44");
+  close_sessions();
+  EXPECT_EQ(raw("INBOX", 43), "imap: fetch item: no response: [SERVERBUG] broken");
+  close_sessions();
+  EXPECT_EQ(raw("Gone", 1),
+            "imap: select Gone: no response: [NONEXISTENT] Mailbox doesn't exist: Gone");
+  close_sessions();
+  server.join();
+  auto lines = seen.copy();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "A2 SELECT \"INBOX\"\r\n");
+  EXPECT_EQ(lines[2], "A3 UID FETCH 42 BODY.PEEK[]\r\n");
+}
+
 TEST_F(ImapPoolTest, BadFlagsAndFolderNamesAreRefusedBeforeAnythingIsSent) {
   auto cfg = config_for(1);  // nothing listens: any connection attempt would fail otherwise
   std::vector<std::string> bad = {"a b", "(x",       "x)",       "{3}",
