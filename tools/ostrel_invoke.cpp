@@ -11,6 +11,7 @@
 
 #include "dispatch/dispatcher.hpp"
 #include "imap/idle_manager.hpp"
+#include "imap/pool.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
 #include "updater/paths.hpp"
@@ -110,5 +111,6 @@ int main(int argc, char** argv) {
   guard.reset();
   tool.state.runtime->stop();
   tool.state.runtime->join();
+  ostrel::imap::imap_pool().close_all();
   return code;
 }

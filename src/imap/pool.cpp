@@ -56,6 +56,10 @@ void ImapConnectionPool::log_retry(const std::string& host, const AppError& e) {
             e.text());
 }
 
+void ImapConnectionPool::close_all() {
+  for (auto& [key, slot] : slots_) slot->session.reset();
+}
+
 ImapConnectionPool& imap_pool() {
   static ImapConnectionPool pool;
   return pool;

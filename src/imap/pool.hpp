@@ -38,6 +38,11 @@ class ImapConnectionPool {
   template <class T>
   boost::asio::awaitable<Result<T>> with_session(ImapConfig config, SessionOp<T> op);
 
+  // Closes every cached session. Only once the runtime has stopped: the sessions' sockets
+  // must go before the runtime that owns their reactor, which the process's static pool
+  // would otherwise outlive.
+  void close_all();
+
  private:
   struct Slot {
     AsyncLock lock;

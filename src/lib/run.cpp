@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "imap/idle_manager.hpp"
+#include "imap/pool.hpp"
 #include "lib/app_state.hpp"
 #include "lib/data_folder.hpp"
 #include "lib/sql_bridge_setup.hpp"
@@ -113,6 +114,7 @@ int run(int argc, char** argv) {
   int code = platform::run_shell(std::move(context), state, argc, argv, std::move(options));
   state.runtime->stop();
   state.runtime->join();
+  imap::imap_pool().close_all();
   return code;
 }
 
