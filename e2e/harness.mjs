@@ -1,7 +1,15 @@
 // Starts what the end-to-end tests need and stops it again: Xvfb, WebKitWebDriver and a copy of
 // the automation build in a fresh temporary folder (so its "ostrel-files" is new).
 import { spawn } from "node:child_process";
-import { chmodSync, copyFileSync, existsSync, mkdtempSync, rmSync } from "node:fs";
+import {
+  chmodSync,
+  copyFileSync,
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readlinkSync,
+  rmSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -88,10 +96,30 @@ export async function startApp(builtExe, { env = {}, dir: given } = {}) {
       // the program may already have ended
     }
     driverProc.kill("SIGTERM");
+    await endProgramsOf(exe);
     xvfb.proc.kill("SIGTERM");
     if (!given) rmSync(dir, { recursive: true, force: true });
   };
   return { dir, exe, driver, stop, display: xvfb.display };
+}
+
+// The driver may end without the program it started; a program left running would take the next
+// start as a second instance. Ends every process running this test's own copy of the executable.
+export async function endProgramsOf(exe) {
+  const running = () =>
+    readdirSync("/proc")
+      .filter((d) => /^\d+$/.test(d))
+      .filter((d) => {
+        try {
+          return readlinkSync(`/proc/${d}/exe`) === exe;
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+  for (const pid of running()) process.kill(pid, "SIGTERM");
+  for (let i = 0; i < 50 && running().length; i++) await new Promise((r) => setTimeout(r, 100));
+  for (const pid of running()) process.kill(pid, "SIGKILL");
 }
 
 // Calls the bridge from inside the page and answers its raw reply ({ok, value} or {ok, error}).

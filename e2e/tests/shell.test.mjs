@@ -132,6 +132,8 @@ describe("in the page", () => {
 
   test("the unread badge sets the launcher count, calls applied in the order made", async () => {
     const counts = [5, 0, 4000000];
+    // The page's own badge publisher may have set a count at start; look only at ours.
+    const before = recordsOf("LauncherEntry.Update").length;
     await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const h = window.webkit.messageHandlers.ostrel;
@@ -141,8 +143,8 @@ describe("in the page", () => {
     );
     const updates = await waitFor(
       () =>
-        recordsOf("LauncherEntry.Update").length >= 3 &&
-        recordsOf("LauncherEntry.Update"),
+        recordsOf("LauncherEntry.Update").length >= before + 3 &&
+        recordsOf("LauncherEntry.Update").slice(before),
       10000,
       "three launcher updates",
     );
@@ -283,10 +285,9 @@ describe("in the page", () => {
       10000,
       "the close request in the page",
     );
-    assert.deepEqual(await pageCall(app.driver, "plugin:window|is_visible"), {
-      ok: true,
-      value: true,
-    });
+    // Prevented: the program goes on (the page's own close handler may hide the window to the
+    // tray, as close to tray asks).
+    assert.deepEqual(await pageCall(app.driver, "ping"), { ok: true, value: "pong" });
     await pageCall(app.driver, "plugin:event|unlisten", {
       eventId: listen.value,
     });
