@@ -1,12 +1,12 @@
 #include "commands/mailbox_commands.hpp"
 
-#include "commands/log_text.hpp"
 #include "imap/config.hpp"
 #include "imap/flag_store.hpp"
 #include "imap/folders.hpp"
 #include "imap/list_fetch.hpp"
 #include "imap/move.hpp"
 #include "imap/pool.hpp"
+#include "log/debug_format.hpp"
 #include "log/log.hpp"
 
 namespace ostrel::commands {
@@ -109,7 +109,7 @@ void log_store_entry(std::string_view command, const imap::ImapConfig& config,
                      const std::string& folder, std::string_view which, const std::string& ids,
                      imap::FlagMode mode, const std::vector<std::string>& flags) {
   log::info(kTarget, "{} → host={} folder={} {}={} mode={} flags={}", command, config.host,
-            log_quoted(folder), which, ids, imap::mode_name(mode), quoted_list(flags));
+            log::quoted(folder), which, ids, imap::mode_name(mode), log::quoted_list(flags));
 }
 
 void log_outcome(std::string_view command, std::string_view which, const std::string& ids,
@@ -124,7 +124,7 @@ void log_outcome(std::string_view command, std::string_view which, const std::st
 void log_move_entry(const imap::ImapConfig& config, const std::string& folder,
                     const std::string& dest, std::uint32_t uid) {
   log::info(kTarget, "imap_move_uid → host={} from={} to={} uid={}", config.host,
-            log_quoted(folder), log_quoted(dest), uid);
+            log::quoted(folder), log::quoted(dest), uid);
 }
 
 // imap_set_flags names one "uid", imap_set_flags_bulk a list of "uids".
@@ -141,7 +141,7 @@ asio::awaitable<CommandOutcome> store_command(CommandCall& call, bool bulk) {
   auto flags = args.text_list("flags");
   auto mode = args.get("mode", imap::read_flag_mode);
   std::string_view which = bulk ? "uids" : "uid";
-  std::string ids = bulk ? number_list(uids) : std::to_string(uids.front());
+  std::string ids = bulk ? log::number_list(uids) : std::to_string(uids.front());
   log_store_entry(call.name, config, folder, which, ids, mode, flags);
   Status done =
       co_await imap::pooled_store_flags(imap::imap_pool(), config, folder, uids, flags, mode);

@@ -48,6 +48,10 @@ std::string quoted_list(const std::vector<std::string>& items) {
   return out + "]";
 }
 
+std::string number_list(const std::vector<std::uint32_t>& items) {
+  return fmt::format("[{}]", fmt::join(items, ", "));
+}
+
 std::string optional_quoted(const std::optional<std::string>& v) {
   return v ? "Some(" + quoted(*v) + ")" : "None";
 }

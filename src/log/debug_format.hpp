@@ -2,6 +2,7 @@
 // How log lines write values: a text in double quotes with escapes, a list of such texts in
 // square brackets, and optional values as None or Some(…).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace ostrel::log {
 std::string quoted(std::string_view s);
 // ["a", "b"]; [] when empty.
 std::string quoted_list(const std::vector<std::string>& items);
+// [1, 2, 3]; [] when empty.
+std::string number_list(const std::vector<std::uint32_t>& items);
 // None, or Some("…") with the quoted text.
 std::string optional_quoted(const std::optional<std::string>& v);
 // None, Some(true) or Some(false).
