@@ -31,11 +31,30 @@ export async function startDovecot() {
       username: env.OSTREL_IMAP_USER,
       password: env.OSTREL_IMAP_PASSWORD,
     },
-    // Stores a message in the folder over another connection.
-    async append(folder) {
-      proc.stdin.write(`append ${folder}\n`);
+    // One command of dovecot_peer.py; answers its line (or throws on "error: …").
+    async command(...words) {
+      const quote = (w) => `'${String(w).replace(/'/g, "'\\''")}'`;
+      proc.stdin.write(`${words.map(quote).join(" ")}\n`);
       const answer = await nextLine();
-      if (answer !== "ok") throw new Error(`append failed: ${answer}`);
+      if (answer === null || answer.startsWith("error")) {
+        throw new Error(`${words[0]} failed: ${answer}`);
+      }
+      return answer;
+    },
+    // Stores a small message in the folder over another connection.
+    async append(folder) {
+      await this.command("append", folder);
+    },
+    // Stores a message file (e.g. a fixture .eml) with the given flags ("\\Seen", …).
+    async appendFile(folder, path, flags = []) {
+      await this.command("appendfile", folder, path, ...flags);
+    },
+    async folders() {
+      return JSON.parse(await this.command("folders"));
+    },
+    // [{uid, flags, subject}] of the folder as the server has it now.
+    async messages(folder) {
+      return JSON.parse(await this.command("messages", folder));
     },
     async stop() {
       proc.stdin.end();

@@ -1,0 +1,4 @@
+// The "Index message bodies" row of the General settings mounts here.
+export function IndexMessageBodiesRow() {
+  return null;
+}
