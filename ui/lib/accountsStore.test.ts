@@ -80,6 +80,8 @@ describe("loadAccounts", () => {
     expect(inbox.id).toBeGreaterThan(0);
     expect(inbox.name).toBe("Inbox");
     expect(store().activeFolderId).toBe(inbox.id);
+    // A rename keeps the parent up to the folder's own delimiter.
+    expect(store().folders.find((f) => f.path === "INBOX.Sent Items")?.delimiter).toBe(".");
     expect((await listFolders(id)).map((r) => r.path).sort()).toEqual([
       "INBOX",
       "INBOX.Sent Items",

@@ -15,7 +15,7 @@ interface ShortcutGroup {
 
 const row = (description: string, ...keys: string[][]): ShortcutRow => ({ keys, description });
 
-export const SHORTCUT_GROUPS: readonly ShortcutGroup[] = [
+const SHORTCUT_GROUPS: readonly ShortcutGroup[] = [
   {
     title: "Navigation",
     rows: [
