@@ -26,7 +26,7 @@ vi.mock("./conversationActions", () => ({
 import { resetAccountsStore, useAccountsStore } from "./accountsStore";
 import { useComposeStore } from "./composeStore";
 import { resetMailStore, useMailStore } from "./mailStore";
-import { useMessageBodyStore } from "./messageBodyStore";
+import { bodyKey, useMessageBodyStore } from "./messageBodyStore";
 import { settingsStore } from "./settingsStore";
 import { SEARCH_FIELD_ID } from "./shortcuts";
 import { testThread } from "./testing/threads";
@@ -67,6 +67,7 @@ beforeEach(() => {
       },
     ],
     activeAccountId: 1,
+    folders: [{ id: 11, accountId: 1, name: "Inbox", path: "INBOX", unreadCount: 0 }],
   });
   render(<Host />);
 });
@@ -120,7 +121,8 @@ describe("the installed shortcuts", () => {
 
   it("reply with the cached body and the signature, and open the move palette", () => {
     settingsStore.setState({ selectedThreadId: 3 });
-    useMessageBodyStore.setState({ bodies: { 3: { html: "<p>hi</p>", text: "hi" } } });
+    const body = { html: "<p>hi</p>", text: "hi", attachments: [], unsubscribe: null };
+    useMessageBodyStore.setState({ bodies: { [bodyKey(1, "INBOX", 3)]: body } });
     key("r");
     expect(useComposeStore.getState()).toMatchObject({
       open: true,

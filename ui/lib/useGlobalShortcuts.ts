@@ -15,9 +15,10 @@ import {
   trashThread,
 } from "./conversationActions";
 import { useMailStore, type Thread } from "./mailStore";
-import { useMessageBodyStore } from "./messageBodyStore";
+import { heldBody } from "./messageBodyStore";
 import { settingsStore } from "./settingsStore";
 import {
+  type CachedBody,
   focusSearchField,
   keyPressOf,
   runShortcutActions,
@@ -26,9 +27,22 @@ import {
   type ShortcutSnapshot,
 } from "./shortcuts";
 
+// The cached body of the open conversation (its newest message), by the conversation's id.
+function openConversationBody(
+  threads: readonly Thread[],
+  selectedThreadId: number | null,
+): Record<number, CachedBody> {
+  const thread = threads.find((t) => t.id === selectedThreadId);
+  if (!thread) return {};
+  const path = useAccountsStore.getState().folders.find((f) => f.id === thread.folderId)?.path;
+  const body = path === undefined ? undefined : heldBody(thread.accountId, path, thread.id);
+  return body ? { [thread.id]: body } : {};
+}
+
 export function shortcutSnapshot(): ShortcutSnapshot<Thread> {
   const settings = settingsStore.getState();
   const { accounts, activeAccountId } = useAccountsStore.getState();
+  const threads = useMailStore.getState().threads;
   return {
     settingsOpen: settings.settingsOpen,
     composeActive: isComposeActive(),
@@ -37,9 +51,9 @@ export function shortcutSnapshot(): ShortcutSnapshot<Thread> {
     selectedThreadId: settings.selectedThreadId,
     selectedIds: settings.selectedIds,
     selectionAnchorId: settings.selectionAnchorId,
-    threads: useMailStore.getState().threads,
+    threads,
     activeAccount: accounts.find((a) => a.id === activeAccountId) ?? null,
-    bodies: useMessageBodyStore.getState().bodies,
+    bodies: openConversationBody(threads, settings.selectedThreadId),
   };
 }
 
