@@ -109,6 +109,9 @@ test("the sidebar shows the account, its folders and unread counts", async (t) =
     "the listed folders with their counts",
   );
   await screenshot(driver, "sidebar.png");
+  await driver.executeScript('document.documentElement.classList.add("dark");');
+  await screenshot(driver, "sidebar-dark.png");
+  await driver.executeScript('document.documentElement.classList.remove("dark");');
   assert.deepEqual(state.folders.slice(0, 2), [
     ["Starred", null],
     ["Inbox", "3"],
@@ -126,6 +129,9 @@ test("the sidebar shows the account, its folders and unread counts", async (t) =
   // Only inboxes count toward the account.
   assert.deepEqual(state.accounts, [["Test Person", dovecot.config.username, "3 unread"]]);
   await screenshot(driver, "sidebar.png");
+  await driver.executeScript('document.documentElement.classList.add("dark");');
+  await screenshot(driver, "sidebar-dark.png");
+  await driver.executeScript('document.documentElement.classList.remove("dark");');
 });
 
 test("the inbox cannot be deleted from its menu", async (t) => {
