@@ -67,7 +67,7 @@ const inSettingsNav = "//nav[@aria-label='Settings sections']";
 
 // The user's way in: the "Settings" button at the foot of the sidebar.
 async function openSettings() {
-  await click("Settings", "//*[@aria-label='Mailboxes']");
+  await click("Settings");
   await waitFor(
     async () =>
       (await app.driver.findElements(By.css(".settings-shell"))).length === 1,
