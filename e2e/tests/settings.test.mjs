@@ -2,7 +2,8 @@
 // and stored, and a rule made in the rule editor that marks a sender's new mail read on the test
 // Dovecot once IDLE reports it.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -27,6 +28,8 @@ const SECTIONS = [
   "About",
 ];
 
+// One data folder for the file, so a restart finds what the first run stored.
+const home = mkdtempSync(join(tmpdir(), "ostrel-settings-"));
 let dovecot;
 let app;
 
@@ -34,12 +37,13 @@ before(async () => {
   mkdirSync(artifacts, { recursive: true });
   dovecot = await startDovecot();
   if (dovecot) process.env.SSL_CERT_FILE = dovecot.env.SSL_CERT_FILE;
-  app = await startApp(process.env.OSTREL_E2E_EXE);
+  app = await startApp(process.env.OSTREL_E2E_EXE, { dir: home });
 });
 
 after(async () => {
   await app?.stop();
   await dovecot?.stop();
+  rmSync(home, { recursive: true, force: true });
 });
 
 const xpathText = (text) => `normalize-space(.)=${JSON.stringify(text)}`;
@@ -166,6 +170,30 @@ test("every section shows in dark and light; a chosen theme applies at once and 
   const accounts = await button("Accounts", inSettingsNav);
   assert.equal(await accounts.getAttribute("aria-current"), "page");
   await click("Close settings");
+});
+
+test("Black is the page's theme from the first drawing after a restart", async () => {
+  await openSettings();
+  await click("Appearance", inSettingsNav);
+  await chooseInRow("Theme", "Black");
+  assert.equal(await rootClass(), "black");
+  await waitFor(
+    async () => (await storedSetting("theme")) === "black",
+    5000,
+    "theme stored",
+  );
+  await app.stop();
+  app = await startApp(process.env.OSTREL_E2E_EXE, { dir: home });
+  await waitFor(
+    async () =>
+      app.driver.executeScript(
+        "return !!document.querySelector('.main-layout');",
+      ),
+    15000,
+    "the page after the restart",
+  );
+  assert.equal(await rootClass(), "black");
+  await screenshot("settings-restart-black.png");
 });
 
 async function typeInto(label, text) {
