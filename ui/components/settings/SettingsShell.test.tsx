@@ -131,7 +131,7 @@ describe("GeneralSettings", () => {
 describe("Send test", () => {
   const sent = () => core.argsOf("plugin:notification|notify");
 
-  it("with notifications and quiet hours on still sends, asking for permission first", async () => {
+  it("with notifications off and inside quiet hours still sends, asking for permission first", async () => {
     settingsStore.setState({
       notificationsEnabled: false,
       quietHoursEnabled: true,
