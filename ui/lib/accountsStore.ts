@@ -136,6 +136,7 @@ function folderFromRow(row: FolderRow): Folder {
     path: row.path,
     specialUse: specialUseOfColumn(row.special_use),
     unreadCount: Math.max(0, row.unread_count ?? 0),
+    delimiter: row.delimiter,
   };
 }
 
@@ -228,7 +229,15 @@ async function storeListedFolder(accountId: number, info: FolderInfo): Promise<F
       delimiter: info.delimiter,
       specialUse: specialUse ?? null,
     });
-    return { id, accountId, name, path: info.path, specialUse, unreadCount: 0 };
+    return {
+      id,
+      accountId,
+      name,
+      path: info.path,
+      specialUse,
+      unreadCount: 0,
+      delimiter: info.delimiter,
+    };
   } catch (error) {
     console.warn(`upsertFolder failed for ${info.path}:`, error);
     return null;

@@ -11,6 +11,8 @@ export interface Folder {
   path: string;
   specialUse?: SpecialUse;
   unreadCount: number;
+  // The server's hierarchy separator: null for a flat namespace, absent while not yet listed.
+  delimiter?: string | null;
 }
 
 // Matched exactly as the listing gives them.

@@ -258,9 +258,19 @@ function removal<T extends ShortcutThread>(
   return [];
 }
 
+// The action variant that carries the name N (some variants carry several names).
+type ActionNamed<T extends ShortcutThread, N> =
+  ShortcutAction<T> extends infer A
+    ? A extends { name: infer M }
+      ? N extends M
+        ? A
+        : never
+      : never
+    : never;
+
 // One handler per action name; the listener passes the stores' actions here.
 export type ShortcutEffects<T extends ShortcutThread = ShortcutThread> = {
-  [N in ShortcutAction<T>["name"]]: (action: Extract<ShortcutAction<T>, { name: N }>) => unknown;
+  [N in ShortcutAction<T>["name"]]: (action: ActionNamed<T, N>) => unknown;
 };
 
 // Runs the actions in order. A handler's promise is not awaited: the store actions report
