@@ -66,9 +66,3 @@ export function buildMailFrameDocument(
     `</head><body>${content}</body></html>`
   );
 }
-
-// Web, mail and telephone links leave the program; every other link does nothing.
-export function openableHref(href: string | null): string | null {
-  if (!href) return null;
-  return /^(https?:\/\/|mailto:|tel:)/i.test(href) ? href : null;
-}

@@ -6,15 +6,9 @@ import { setTransport } from "../../lib/ipc";
 import { settingsStore } from "../../lib/settingsStore";
 import { MailHtmlFrame } from "./MailHtmlFrame";
 
-let calls: { cmd: string; args: Record<string, unknown> }[];
-
 beforeEach(() => {
   settingsStore.setState(settingsStore.getInitialState(), true);
-  calls = [];
-  setTransport(async (cmd, args) => {
-    calls.push({ cmd, args: args as Record<string, unknown> });
-    return { ok: true, value: null };
-  });
+  setTransport(async () => ({ ok: true, value: null }));
 });
 afterEach(() => {
   cleanup();
@@ -25,17 +19,16 @@ const MAIL =
   "<html><head><title>T</title><style>p{color:red}</style></head><body>" +
   '<p id="p" onclick="alert(1)">Hello <script>window.ran = 1</script>' +
   '<img src="https://t.test/pixel.gif"><img src="https://t.test/logo.png" alt="Logo"></p>' +
-  '<a id="web" href="HTTPS://example.test/x"><img id="inside" src="data:image/png;base64,AA=="></a>' +
-  '<a id="frag" href="#top">top</a><a id="rel" href="page.html">rel</a></body></html>';
+  "</body></html>";
 
 const frameDoc = () => screen.getByTitle<HTMLIFrameElement>("Email content").contentDocument!;
-const opened = () => calls.filter((c) => c.cmd === "plugin:opener|open_url").map((c) => c.args.url);
 
 describe("MailHtmlFrame", () => {
   it("shows the mail sanitized and stripped in a script-less frame, with a banner", () => {
     render(<MailHtmlFrame html={MAIL} uid={9} />);
     const frame = screen.getByTitle<HTMLIFrameElement>("Email content");
-    expect(frame.getAttribute("sandbox")).toBe("allow-same-origin");
+    expect(frame.getAttribute("sandbox")).toBe("allow-same-origin allow-popups");
+    expect(frameDoc().querySelector("base")?.getAttribute("target")).toBe("_blank");
     const body = frameDoc().body.innerHTML;
     expect(body).toContain("Hello");
     expect(body).not.toMatch(/script|onclick|<title|t\.test/);
@@ -66,16 +59,5 @@ describe("MailHtmlFrame", () => {
     settingsStore.setState({ remoteImages: mode });
     render(<MailHtmlFrame html={MAIL} uid={1} />);
     expect(screen.queryByText("Load images") !== null).toBe(shown);
-  });
-
-  it("hands web links to the opener unchanged and drops every other link", () => {
-    render(<MailHtmlFrame html={MAIL} uid={9} />);
-    const doc = frameDoc();
-    for (const id of ["inside", "frag", "rel"]) {
-      const event = new MouseEvent("click", { bubbles: true, cancelable: true });
-      doc.getElementById(id)!.dispatchEvent(event);
-      expect(event.defaultPrevented).toBe(true);
-    }
-    expect(opened()).toEqual(["HTTPS://example.test/x"]);
   });
 });

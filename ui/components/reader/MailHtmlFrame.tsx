@@ -1,30 +1,14 @@
 import { ImageOff } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 
-import { logger } from "../../lib/logger";
-import { buildMailFrameDocument, openableHref, readFrameColors } from "../../lib/mailFrameDocument";
+import { buildMailFrameDocument, readFrameColors } from "../../lib/mailFrameDocument";
 import { sanitizeMailHtml, stripRemoteContent } from "../../lib/mailSanitize";
 import { settingsStore } from "../../lib/settingsStore";
-import { opener } from "../../lib/shellPlugins";
 
 export interface MailHtmlFrameProps {
   html: string;
   uid: number;
   bottomInset?: number;
-}
-
-function linkClick(e: MouseEvent) {
-  let node = e.target as Node | null;
-  while (node && !(node.nodeType === 1 && (node as Element).localName === "a")) {
-    node = node.parentNode;
-  }
-  if (!node) return;
-  const href = (node as Element).getAttribute("href");
-  if (!href) return;
-  e.preventDefault();
-  const target = openableHref(href);
-  if (target === null) return;
-  opener.openUrl(target).catch((error) => logger.error(`openUrl failed for ${href}:`, error));
 }
 
 function useCleanHtml(html: string, allowed: boolean) {
@@ -34,8 +18,7 @@ function useCleanHtml(html: string, allowed: boolean) {
   }, [html, allowed]);
 }
 
-// Writes the frame document when the content, the theme or the inset changes; the click
-// listener of the old document goes before the new one is written.
+// Writes the frame document when the content, the theme or the inset changes.
 function useFrameDocument(
   frame: React.RefObject<HTMLIFrameElement | null>,
   clean: string,
@@ -50,8 +33,6 @@ function useFrameDocument(
     doc.open();
     doc.write(text);
     doc.close();
-    doc.addEventListener("click", linkClick, true);
-    return () => doc.removeEventListener("click", linkClick, true);
   }, [frame, clean, allowed, bottomInset, theme]);
 }
 
@@ -83,13 +64,15 @@ export function MailHtmlFrame({ html, uid, bottomInset = 0 }: MailHtmlFrameProps
           </button>
         </div>
       )}
-      {/* A frame document keeps the content policy it was first written with, so a change of
-          the image permission gets a fresh frame. */}
+      {/* No script runs inside, so the page cannot see clicks there: a link asks for a new
+          window (the document's base target), which the shell refuses and hands web, mail and
+          telephone links to the opener. A frame document keeps the content policy it was first
+          written with, so a change of the image permission gets a fresh frame. */}
       <iframe
         key={allowed ? "remote" : "local"}
         ref={frame}
         className="mail-frame"
-        sandbox="allow-same-origin"
+        sandbox="allow-same-origin allow-popups"
         title="Email content"
       />
     </div>
