@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
 
+// A fixed zone (no daylight saving in May) so the calendar-day cases below are exact.
+process.env.TZ = "Pacific/Auckland";
+
 import {
   avatarInitials,
   displayNameOf,
@@ -31,6 +34,20 @@ describe("formatListTimestamp", () => {
     expect(formatListTimestamp(lastWeekEvening, justAfterMidnight, "en-US").primary).toBe("Wed");
     expect(formatShortDate(at(2026, 4, 12, 8, 0), now, "en-US")).toBe("May 12");
     expect(formatShortDate(at(2026, 4, 20, 9, 5), now, "en-US")).toBe("9:05 AM");
+  });
+});
+
+describe("dates in the local zone", () => {
+  it("judges the calendar day in the local zone, not in UTC", () => {
+    // 01:00 on 21 May in Auckland; the message came at 23:00 the evening before, local time,
+    // though both fall on 20 May in UTC.
+    const now = Date.UTC(2026, 4, 20, 13, 0);
+    const t = Date.UTC(2026, 4, 20, 11, 0);
+    expect(formatListTimestamp(t, now, "en-US")).toEqual({ primary: "Wed", secondary: "11:00 PM" });
+    expect(formatListTimestamp(t, now, "de-DE")).toEqual({ primary: "Mi", secondary: "23:00" });
+    expect(formatListTimestamp(Date.UTC(2026, 4, 20, 12, 30), now, "en-GB")).toEqual({
+      primary: "0:30",
+    });
   });
 });
 

@@ -9,17 +9,39 @@ const sameDay = (a: Date, b: Date) =>
   a.getMonth() === b.getMonth() &&
   a.getDate() === b.getDate();
 
+// Intl formatters are costly to make and a long list formats thousands of dates: one per locale
+// and form, kept for the page's life.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatWith(d: Date, locale: string | undefined, options: Intl.DateTimeFormatOptions) {
+  const key = `${locale ?? ""}|${JSON.stringify(options)}`;
+  let f = formatters.get(key);
+  if (!f) {
+    f = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, f);
+  }
+  return f.format(d);
+}
+
+const TIME: Intl.DateTimeFormatOptions = { hour: "numeric", minute: "2-digit" };
+const WEEKDAY: Intl.DateTimeFormatOptions = { weekday: "short" };
+const MONTH_DAY: Intl.DateTimeFormatOptions = { month: "short", day: "numeric" };
+const MONTH_DAY_YEAR: Intl.DateTimeFormatOptions = {
+  month: "short",
+  day: "numeric",
+  year: "numeric",
+};
+
 function timeOfDay(d: Date, locale?: string): string {
-  return d.toLocaleTimeString(locale, { hour: "numeric", minute: "2-digit" });
+  return formatWith(d, locale, TIME);
 }
 
 function dayLabel(t: number, now: number, locale?: string): string {
   const d = new Date(t);
   // Whole elapsed days, not calendar days; a future time gives a negative count.
-  if (Math.floor((now - t) / DAY_MS) < 7) return d.toLocaleDateString(locale, { weekday: "short" });
-  if (d.getFullYear() === new Date(now).getFullYear())
-    return d.toLocaleDateString(locale, { month: "short", day: "numeric" });
-  return d.toLocaleDateString(locale, { month: "short", day: "numeric", year: "numeric" });
+  if (Math.floor((now - t) / DAY_MS) < 7) return formatWith(d, locale, WEEKDAY);
+  if (d.getFullYear() === new Date(now).getFullYear()) return formatWith(d, locale, MONTH_DAY);
+  return formatWith(d, locale, MONTH_DAY_YEAR);
 }
 
 export function formatListTimestamp(

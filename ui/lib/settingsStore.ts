@@ -15,6 +15,7 @@ import {
   type Theme,
 } from "./settingsParse";
 import { applyTheme } from "./theme";
+import { clearSelection, selectRange, toggleSelection } from "./threadListView";
 
 export type ActiveCategory = "all" | "unread" | "people" | "newsletters" | "notifications";
 export type ListFilter = "all" | "unread" | "attachments";
@@ -96,22 +97,6 @@ const flag = (on: boolean) => (on ? "1" : "0");
 
 let widthTimer: ReturnType<typeof setTimeout> | null = null;
 
-// Adds every id between the anchor and `id` in the list order; nothing when either is missing.
-export function rangeSelection(
-  selected: number[],
-  anchor: number,
-  id: number,
-  orderedIds: number[],
-): number[] | null {
-  const from = orderedIds.indexOf(anchor);
-  const to = orderedIds.indexOf(id);
-  if (from === -1 || to === -1) return null;
-  const range = orderedIds.slice(Math.min(from, to), Math.max(from, to) + 1);
-  const out = [...selected];
-  for (const x of range) if (!out.includes(x)) out.push(x);
-  return out;
-}
-
 export const settingsStore = create<SettingsState>()((set, get) => {
   // Writes the key first, then sets the field.
   const persisted =
@@ -169,19 +154,9 @@ export const settingsStore = create<SettingsState>()((set, get) => {
     openSettings: () => set({ settingsOpen: true }),
     closeSettings: () => set({ settingsOpen: false }),
     setStarredView: (on) => set({ starredView: on }),
-    toggleSelection: (id) => {
-      const selected = get().selectedIds;
-      set({
-        selectedIds: selected.includes(id) ? selected.filter((x) => x !== id) : [...selected, id],
-        selectionAnchorId: id,
-      });
-    },
-    selectRange: (id, orderedIds) => {
-      const { selectedIds, selectionAnchorId } = get();
-      const next = rangeSelection(selectedIds, selectionAnchorId ?? id, id, orderedIds);
-      if (next) set({ selectedIds: next, selectionAnchorId: id });
-    },
-    clearSelection: () => set({ selectedIds: [], selectionAnchorId: null }),
+    toggleSelection: (id) => set(toggleSelection(get(), id)),
+    selectRange: (id, orderedIds) => set(selectRange(get(), id, orderedIds)),
+    clearSelection: () => set(clearSelection()),
     allowImagesForUid: (uid) => {
       const allowed = get().allowedImageUids;
       if (!allowed.includes(uid)) set({ allowedImageUids: [...allowed, uid] });

@@ -11,7 +11,7 @@ import {
   type ListViewState,
 } from "./threadListView";
 
-const thread = (id: string, over: Partial<ListThread> = {}): ListThread => ({
+const thread = (id: number, over: Partial<ListThread> = {}): ListThread => ({
   id,
   subject: `Subject ${id}`,
   snippet: "",
@@ -33,39 +33,39 @@ const base: ListViewState = {
 };
 
 const threads = [
-  thread("a", { lastMessageAt: 5, hasUnread: true, category: "people" }),
-  thread("b", { lastMessageAt: 3, isPinned: true, category: "newsletters", hasUnread: true }),
-  thread("c", {
+  thread(1, { lastMessageAt: 5, hasUnread: true, category: "people" }),
+  thread(2, { lastMessageAt: 3, isPinned: true, category: "newsletters", hasUnread: true }),
+  thread(3, {
     lastMessageAt: 3,
     hasAttachments: true,
     category: "newsletters",
     snippet: "Invoice attached",
   }),
-  thread("d", {
+  thread(4, {
     lastMessageAt: 9,
     hasUnread: true,
     category: "notifications",
     participants: ["Bob <BOB@x.test>"],
   }),
-  thread("e", { lastMessageAt: 1, isPinned: true, category: "people" }),
+  thread(5, { lastMessageAt: 1, isPinned: true, category: "people" }),
 ];
 const ids = (list: ListThread[]) => list.map((t) => t.id);
 const views = (over: Partial<ListViewState>) => deriveListViews(threads, { ...base, ...over });
 
 describe("deriveListViews", () => {
   it("sorts by time either way, keeping the store's order for equal times", () => {
-    expect(ids(views({}).filtered)).toEqual(["d", "a", "b", "c", "e"]);
-    expect(ids(views({ listSort: "oldest" }).filtered)).toEqual(["e", "b", "c", "a", "d"]);
+    expect(ids(views({}).filtered)).toEqual([4, 1, 2, 3, 5]);
+    expect(ids(views({ listSort: "oldest" }).filtered)).toEqual([5, 2, 3, 1, 4]);
   });
 
   it.each([
-    [{ listQuery: "   " }, ["d", "a", "b", "c", "e"]],
-    [{ listQuery: " INVOICE " }, ["c"]],
-    [{ listQuery: "bob@" }, ["d"]],
-    [{ listQuery: "subject b" }, ["b"]],
-    [{ listFilter: "unread" as const }, ["d", "a", "b"]],
-    [{ listFilter: "attachments" as const }, ["c"]],
-    [{ starredView: true }, ["b", "e"]],
+    [{ listQuery: "   " }, [4, 1, 2, 3, 5]],
+    [{ listQuery: " INVOICE " }, [3]],
+    [{ listQuery: "bob@" }, [4]],
+    [{ listQuery: "subject 2" }, [2]],
+    [{ listFilter: "unread" as const }, [4, 1, 2]],
+    [{ listFilter: "attachments" as const }, [3]],
+    [{ starredView: true }, [2, 5]],
   ])("narrows by %j", (over, want) => {
     expect(ids(views(over).filtered)).toEqual(want);
   });
@@ -79,24 +79,24 @@ describe("deriveListViews", () => {
       "notifications",
     ] as const) {
       const v = views({ activeCategory });
-      expect(ids(v.pinned)).toEqual(["b", "e"]);
+      expect(ids(v.pinned)).toEqual([2, 5]);
       expect(v.main.some((t) => t.isPinned)).toBe(false);
       expect(v.visibleIds).toEqual([...ids(v.pinned), ...ids(v.main)]);
     }
-    expect(ids(views({ activeCategory: "newsletters" }).main)).toEqual(["c"]);
-    expect(ids(views({ activeCategory: "unread" }).main)).toEqual(["d", "a"]);
+    expect(ids(views({ activeCategory: "newsletters" }).main)).toEqual([3]);
+    expect(ids(views({ activeCategory: "unread" }).main)).toEqual([4, 1]);
   });
 
   it("shows the starred view without a pinned section, narrowed by the tab", () => {
     const v = views({ starredView: true, activeCategory: "people" });
     expect(v.pinned).toEqual([]);
-    expect(ids(v.main)).toEqual(["e"]);
+    expect(ids(v.main)).toEqual([5]);
   });
 
   it("counts unread per category over the filtered list, whatever the tab", () => {
     const want = { all: 3, people: 1, newsletters: 1, notifications: 1 };
     expect(views({ activeCategory: "people" }).counts).toEqual(want);
-    expect(views({ listQuery: "subject a" }).counts).toEqual({
+    expect(views({ listQuery: "subject 1" }).counts).toEqual({
       all: 1,
       people: 1,
       newsletters: 0,
@@ -105,35 +105,35 @@ describe("deriveListViews", () => {
   });
 
   it("lists the unread of the active tab, starred ones included", () => {
-    expect(views({}).unreadInView).toEqual(["d", "a", "b"]);
-    expect(views({ activeCategory: "unread" }).unreadInView).toEqual(["d", "a", "b"]);
-    expect(views({ activeCategory: "newsletters" }).unreadInView).toEqual(["b"]);
+    expect(views({}).unreadInView).toEqual([4, 1, 2]);
+    expect(views({ activeCategory: "unread" }).unreadInView).toEqual([4, 1, 2]);
+    expect(views({ activeCategory: "newsletters" }).unreadInView).toEqual([2]);
   });
 });
 
 describe("selection rules", () => {
-  const order = ["r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"];
+  const order = [1, 2, 3, 4, 5, 6, 7, 8];
 
   it("extends ranges from the last anchor and never removes", () => {
-    let s = toggleSelection(clearSelection(), "r1");
-    s = selectRange(s, "r3", order);
-    s = selectRange(s, "r7", order);
-    expect(s.selectedIds).toEqual(["r1", "r2", "r3", "r4", "r5", "r6", "r7"]);
-    s = selectRange(s, "r2", order);
-    expect(s.selectedIds).toEqual(["r1", "r2", "r3", "r4", "r5", "r6", "r7"]);
-    expect(s.selectionAnchorId).toBe("r2");
+    let s = toggleSelection(clearSelection(), 1);
+    s = selectRange(s, 3, order);
+    s = selectRange(s, 7, order);
+    expect(s.selectedIds).toEqual([1, 2, 3, 4, 5, 6, 7]);
+    s = selectRange(s, 2, order);
+    expect(s.selectedIds).toEqual([1, 2, 3, 4, 5, 6, 7]);
+    expect(s.selectionAnchorId).toBe(2);
   });
 
   it("selects only the clicked row without an anchor, and ignores ids outside the order", () => {
-    const s = selectRange(clearSelection(), "r4", order);
-    expect(s).toEqual({ selectedIds: ["r4"], selectionAnchorId: "r4" });
-    expect(selectRange(s, "gone", order)).toBe(s);
+    const s = selectRange(clearSelection(), 4, order);
+    expect(s).toEqual({ selectedIds: [4], selectionAnchorId: 4 });
+    expect(selectRange(s, 99, order)).toBe(s);
   });
 
   it("toggles an id and makes it the anchor either way", () => {
-    const on = toggleSelection({ selectedIds: ["r1"], selectionAnchorId: null }, "r2");
-    expect(on).toEqual({ selectedIds: ["r1", "r2"], selectionAnchorId: "r2" });
-    expect(toggleSelection(on, "r1")).toEqual({ selectedIds: ["r2"], selectionAnchorId: "r1" });
+    const on = toggleSelection({ selectedIds: [1], selectionAnchorId: null }, 2);
+    expect(on).toEqual({ selectedIds: [1, 2], selectionAnchorId: 2 });
+    expect(toggleSelection(on, 1)).toEqual({ selectedIds: [2], selectionAnchorId: 1 });
   });
 
   it.each([

@@ -6,7 +6,7 @@ export type ListSort = "newest" | "oldest";
 
 // The fields of a conversation the list reads; the store's thread record has more.
 export type ListThread = {
-  id: string;
+  id: number;
   subject: string;
   snippet: string;
   participants: string[];
@@ -37,8 +37,8 @@ export type ListViews<T extends ListThread> = {
   counts: CategoryCounts;
   pinned: T[];
   main: T[];
-  visibleIds: string[];
-  unreadInView: string[];
+  visibleIds: number[];
+  unreadInView: number[];
 };
 
 function matchesQuery(t: ListThread, q: string): boolean {
@@ -117,16 +117,16 @@ export function rowClickAction(m: RowClickModifiers): "range" | "toggle" | "open
   return "open";
 }
 
-export type Selection = { selectedIds: string[]; selectionAnchorId: string | null };
+export type Selection = { selectedIds: number[]; selectionAnchorId: number | null };
 
-export function toggleSelection(s: Selection, id: string): Selection {
+export function toggleSelection(s: Selection, id: number): Selection {
   const selectedIds = s.selectedIds.includes(id)
     ? s.selectedIds.filter((x) => x !== id)
     : [...s.selectedIds, id];
   return { selectedIds, selectionAnchorId: id };
 }
 
-export function selectRange(s: Selection, id: string, order: readonly string[]): Selection {
+export function selectRange(s: Selection, id: number, order: readonly number[]): Selection {
   const from = order.indexOf(s.selectionAnchorId ?? id);
   const to = order.indexOf(id);
   if (from < 0 || to < 0) return s;

@@ -26,20 +26,20 @@ describe("MainLayout", () => {
     settingsStore.setState({ sidebarCollapsed: true, messageListWidth: 460 });
     const { container } = render(<MainLayout />);
     expect(grid(container).style.gridTemplateColumns).toBe("64px 460px 6px minmax(0, 1fr)");
-    expect(panes(container)).toEqual(["Mailboxes", "Conversations", "separator", "Reading pane"]);
+    expect(panes(container)).toEqual(["Mailboxes", "Message list", "separator", "Reading pane"]);
     expect(screen.getByRole("separator")).toBeTruthy();
   });
 
   it("shows sidebar and list only for a reading pane stored as bottom", () => {
     settingsStore.setState({ readingPane: "bottom" });
     const { container } = render(<MainLayout />);
-    expect(panes(container)).toEqual(["Mailboxes", "Conversations"]);
+    expect(panes(container)).toEqual(["Mailboxes", "Message list"]);
   });
 
   it("puts the compose dock in the reading pane's place while composing docked", () => {
     const { container } = render(<MainLayout />);
     act(() => useComposeStore.setState({ open: true }));
-    expect(panes(container)).toEqual(["Mailboxes", "Conversations", "separator", "compose-dock"]);
+    expect(panes(container)).toEqual(["Mailboxes", "Message list", "separator", "compose-dock"]);
     act(() => useComposeStore.setState({ poppedOut: true }));
     expect(panes(container).at(-1)).toBe("Reading pane");
     act(() => useComposeStore.setState({ poppedOut: false, minimized: true }));
@@ -55,7 +55,7 @@ describe("MainLayout", () => {
     container.querySelector(".pane-settings")!.appendChild(field);
     fireEvent.keyDown(field, { key: "Escape" });
     expect(settingsStore.getState().settingsOpen).toBe(false);
-    expect(panes(container)).toEqual(["Mailboxes", "Conversations", "separator", "Reading pane"]);
+    expect(panes(container)).toEqual(["Mailboxes", "Message list", "separator", "Reading pane"]);
   });
 });
 
