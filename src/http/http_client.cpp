@@ -1,6 +1,7 @@
 #include "http/http_client.hpp"
 
 #include "http/reason_phrase.hpp"
+#include "http/trust_roots.hpp"
 
 #include <curl/curl.h>
 #include <iconv.h>
@@ -80,10 +81,7 @@ Result<Response> perform(const Request& req, const Limits& limits) {
   curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(limits.total.count()));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
-  // The same trusted roots as OpenSSL's defaults, which honour these variables; libcurl would
-  // otherwise use only its compiled-in bundle.
-  if (const char* file = std::getenv("SSL_CERT_FILE")) curl_easy_setopt(h, CURLOPT_CAINFO, file);
-  if (const char* dir = std::getenv("SSL_CERT_DIR")) curl_easy_setopt(h, CURLOPT_CAPATH, dir);
+  use_default_trust_roots(h);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &resp.body);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "http/reason_phrase.hpp"
+#include "http/trust_roots.hpp"
 #include "parser/charset.hpp"
 #include "parser/content_type.hpp"
 
@@ -76,6 +77,7 @@ Status unsubscribe_one_click(const std::string& url, const OneClickLimits& limit
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.total_seconds);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  use_default_trust_roots(c);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);

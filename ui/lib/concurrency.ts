@@ -26,3 +26,10 @@ export function errorText(error: unknown): string {
   if (error instanceof Error) return error.message;
   return String(error);
 }
+
+// The text a view shows for a failure: the core's and the store's texts as received, a failure
+// of the front end's own code as "Error: " and its message.
+export function failureText(error: unknown): string {
+  if (error instanceof Error) return `Error: ${error.message}`;
+  return errorText(error);
+}

@@ -17,6 +17,7 @@
 #include "platform/linux/ui_queue.hpp"
 #include "shell/bridge.hpp"
 #include "shell/event_registry.hpp"
+#include "shell/permissions.hpp"
 
 namespace ostrel::platform {
 
@@ -94,7 +95,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(gbytes);
 }
 
-void return_json(JSCContext* js, WebKitScriptMessageReply* reply, const nlohmann::ordered_json& body) {
+void return_json(JSCContext* js, WebKitScriptMessageReply* reply,
+                 const nlohmann::ordered_json& body) {
   std::string text = json_text(body);
   JSCValue* v = jsc_value_new_from_json(js, text.c_str());
   webkit_script_message_reply_return_value(reply, v);
@@ -140,10 +142,26 @@ void send_to_page(nlohmann::ordered_json message) {
   });
 }
 
+// A link clicked in the mail frame asks for a new window (the frame's base target): the page
+// cannot see clicks inside that script-less frame, so a web, mail or telephone link leaves the
+// program through the opener here. No window is ever opened.
+void open_clicked_link_outside(WebKitNavigationPolicyDecision* nav) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
+    return;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string u = uri ? uri : "";
+  if (!shell::opener_url_allowed(u) || !g_shell->desktop || !g_shell->desktop->opener) return;
+  if (Status opened = g_shell->desktop->opener->open_url(u); !opened) {
+    log::error("ostrel_lib::shell", "openUrl failed for {}: {}", u, opened.error().text());
+  }
+}
+
 // Navigation stays on the application's own pages; frames may use srcdoc and about:blank.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    open_clicked_link_outside(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
