@@ -5,7 +5,8 @@ import type { AccountRow } from "../../lib/data/records";
 
 // "ann@x.org · IMAP imap.x.org:993 · SMTP smtp.x.org:465", or "… · Resend".
 export function accountServersLine(a: AccountRow): string {
-  const outgoing = a.smtp_mode === "resend" ? " Resend" : ` SMTP ${a.smtp_host}:${a.smtp_port}`;
+  const outgoing =
+    a.smtp_mode === "resend" ? " Resend" : ` SMTP ${a.smtp_host ?? ""}:${a.smtp_port ?? ""}`;
   return `${a.email} · IMAP ${a.imap_host}:${a.imap_port} ·${outgoing}`;
 }
 

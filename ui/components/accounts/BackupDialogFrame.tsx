@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 
 import { joinClassNames } from "../../lib/classNames";
 import { Button } from "../widgets/Button";
@@ -15,7 +15,8 @@ export interface BackupDialogFrameProps {
 }
 
 // A panel over a dimmed backdrop; a click beside the panel or on its close button closes it,
-// even while the dialog is busy.
+// even while the dialog is busy. A press that began inside the panel (selecting text, say) and
+// ends beside it is no click beside it.
 export function BackupDialogFrame({
   title,
   description,
@@ -23,14 +24,20 @@ export function BackupDialogFrame({
   onClose,
   children,
 }: BackupDialogFrameProps) {
+  const pressedBeside = useRef(false);
   return (
-    <div className="backup-dialog-backdrop no-drag" onClick={onClose}>
+    <div
+      className="backup-dialog-backdrop no-drag"
+      onMouseDown={(e) => (pressedBeside.current = e.target === e.currentTarget)}
+      onClick={(e) => {
+        if (pressedBeside.current && e.target === e.currentTarget) onClose();
+      }}
+    >
       <div
         className={joinClassNames("backup-dialog fade-in", wide && "is-wide")}
         role="dialog"
         aria-modal="true"
         aria-labelledby="backup-dialog-title"
-        onClick={(e) => e.stopPropagation()}
       >
         <button type="button" className="backup-dialog-close" aria-label="Close" onClick={onClose}>
           <X size={16} aria-hidden="true" />

@@ -134,6 +134,19 @@ describe("ExportAccountsDialog", () => {
     expect(toasts()).toEqual([["success", "Exported 2 accounts"]]);
   });
 
+  it("closes on a click beside the panel, not on a press that began inside it", async () => {
+    const onClose = renderExport([]);
+    const backdrop = document.querySelector(".backup-dialog-backdrop")!;
+    fireEvent.mouseDown(field("masterPassword"));
+    fireEvent.click(backdrop);
+    fireEvent.mouseDown(screen.getByRole("dialog"));
+    fireEvent.click(screen.getByRole("dialog"));
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.mouseDown(backdrop);
+    fireEvent.click(backdrop);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
   it("shows a failed write and ends the busy state", async () => {
     await insertAccount(account("ann@x.test"));
     dialogAnswers.save = "/missing/a.ostrel";
