@@ -3,43 +3,17 @@
 // pragmas). Prints both medians and their ratio.
 //   dbus-run-session -- node bench/store_upsert.mjs [PATH-TO-AUTOMATION-BUILD] [RUNS]
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join, resolve } from "node:path";
 
 import { startApp } from "../e2e/harness.mjs";
+import { pageBundle, requireUi, root } from "./page_bundle.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
-const root = join(here, "..");
 const exe = resolve(process.argv[2] ?? join(root, "build-automation/ostrel"));
 const runs = Number(process.argv[3] ?? 3);
 const N = 10000;
 
-const requireUi = createRequire(join(root, "ui/package.json"));
 const Database = requireUi("better-sqlite3");
-const { build } = await import(requireUi.resolve("vite"));
-
-async function pageBundle() {
-  const out = mkdtempSync(join(tmpdir(), "ostrel-bench-"));
-  await build({
-    root: here,
-    logLevel: "error",
-    configFile: false,
-    build: {
-      outDir: out,
-      lib: {
-        entry: join(here, "store_upsert_page.ts"),
-        formats: ["iife"],
-        name: "bench",
-      },
-    },
-  });
-  const file = readdirSync(out).find((f) => f.endsWith(".js"));
-  const text = readFileSync(join(out, file), "utf8");
-  rmSync(out, { recursive: true, force: true });
-  return text;
-}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -85,7 +59,7 @@ function directRun(db, statements) {
 const app = await startApp(exe);
 try {
   const { driver } = app;
-  await driver.executeScript(await pageBundle());
+  await driver.executeScript(await pageBundle("store_upsert_page.ts"));
   const call = (body, ...args) =>
     driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];

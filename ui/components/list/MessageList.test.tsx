@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import type { MessageSummary } from "../../lib/api";
 import { useAccountsStore, type Folder } from "../../lib/accountsStore";
+import { useMailStore } from "../../lib/mailStore";
 import { settingsStore } from "../../lib/settingsStore";
 import {
   addAccount,
@@ -196,6 +197,17 @@ describe("MessageList", () => {
     await act(() => settle());
     expect(toasts()).toContain("Imported 1 message");
     expect(core.argsOf("imap_fetch_messages")).toHaveLength(2);
+  });
+
+  it("offers older mail only with a full last page and no loading under way", async () => {
+    await shown();
+    expect(screen.queryByText("Load older messages")).toBeNull();
+    act(() => useMailStore.setState({ hasMore: true, loading: true }));
+    expect(screen.queryByText("Load older messages")).toBeNull();
+    act(() => useMailStore.setState({ loading: false }));
+    fireEvent.click(screen.getByText("Load older messages"));
+    await act(() => settle());
+    expect(core.argsOf("imap_fetch_messages").map((a) => a.offset)).toEqual([0, 50]);
   });
 
   it("shows the error box with Retry, and no import or older-mail button for a placeholder folder", async () => {

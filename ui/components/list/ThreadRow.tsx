@@ -112,7 +112,7 @@ export const ThreadRow = memo(function ThreadRow({
         <span className="thread-row-text">
           <span className="thread-row-line thread-row-from">
             <span className="thread-row-sender">{senderName(thread)}</span>
-            {others > 0 && <span className="thread-row-others"> +{others}</span>}
+            {others > 0 && <span className="thread-row-others">{` +${others}`}</span>}
             {thread.messageCount > 1 && (
               <span className="thread-row-count">{thread.messageCount}</span>
             )}
