@@ -18,10 +18,12 @@ export interface MessageAt {
   uid: number;
 }
 
-// Answers false when the dialog was cancelled; fails with the text to show.
+// Answers false when the dialog was cancelled; fails with the text to show. `onStart` runs once
+// a path is chosen.
 export async function saveAttachment(
   at: MessageAt,
   attachment: AttachmentNaming,
+  onStart: () => void = () => {},
 ): Promise<boolean> {
   try {
     const path = await dialog.save({
@@ -29,6 +31,7 @@ export async function saveAttachment(
       defaultPath: defaultAttachmentFileName(attachment),
     });
     if (!path) return false;
+    onStart();
     const config = await imapConfigForAccount(at.accountId);
     await api.imapSaveAttachment(config, at.folderPath, at.uid, attachment.index, path);
     return true;

@@ -16,9 +16,8 @@ export function AttachmentButton({ attachment, ...at }: AttachmentAt) {
   const save = async () => {
     if (saving) return;
     setError(null);
-    setSaving(true);
     try {
-      await saveAttachment(at, attachment);
+      await saveAttachment(at, attachment, () => setSaving(true));
     } catch (e) {
       setError(errorText(e));
     } finally {
