@@ -25,6 +25,9 @@ export type ComposeRequest =
     };
 
 interface ComposeState {
+  // The compose window itself is not built yet: until it is, nothing opens, so no empty dock can
+  // take the reading pane's place with no way to close it.
+  available: boolean;
   open: boolean;
   minimized: boolean;
   poppedOut: boolean;
@@ -51,9 +54,12 @@ interface ComposeState {
   ): void;
 }
 
-export const useComposeStore = create<ComposeState>()((set) => {
-  const show = (request: ComposeRequest) => set({ open: true, minimized: false, request });
+export const useComposeStore = create<ComposeState>()((set, get) => {
+  const show = (request: ComposeRequest) => {
+    if (get().available) set({ open: true, minimized: false, request });
+  };
   return {
+    available: false,
     open: false,
     minimized: false,
     poppedOut: false,

@@ -53,7 +53,8 @@ beforeEach(() => {
   settingsStore.setState(initialSettings, true);
   resetMailStore();
   resetAccountsStore();
-  useComposeStore.setState(useComposeStore.getInitialState(), true);
+  // The behaviour once the compose window exists; its absence is tested on its own.
+  useComposeStore.setState({ ...useComposeStore.getInitialState(), available: true }, true);
   useMessageBodyStore.setState({ bodies: {} });
   useMailStore.setState({ threads: [testThread(1), testThread(2), testThread(3)] });
   useAccountsStore.setState({

@@ -14,6 +14,7 @@ import {
 } from "lucide-react";
 import { useEffect, useState } from "react";
 
+import { useComposeStore } from "../../lib/composeStore";
 import { useAccountsStore, type Folder } from "../../lib/accountsStore";
 import {
   archiveThread,
@@ -47,7 +48,7 @@ import { UnsubscribeBanner } from "./UnsubscribeBanner";
 
 // Until the compose window exists, a prepared unsubscribe e-mail goes to the system's mail
 // program; replying waits for it altogether.
-const COMPOSE_AVAILABLE = false;
+
 const onMailto: MailtoHandler = (to, subject, body) => {
   const url =
     `mailto:${encodeURIComponent(to)}?subject=${encodeURIComponent(subject)}` +
@@ -222,7 +223,8 @@ function SingleMessage({ thread, accountId, folder }: PaneContext) {
 function ReplyBar({ thread, accountId, folder }: PaneContext) {
   const account = useAccountsStore((s) => s.accounts.find((a) => a.id === accountId));
   const loading = useBodyLoading(accountId, folder?.path ?? null, thread.id);
-  const enabled = COMPOSE_AVAILABLE && account !== undefined && !loading;
+  const composeAvailable = useComposeStore((s) => s.available);
+  const enabled = composeAvailable && account !== undefined && !loading;
   const none = () => {};
   return (
     <div className="reply-bar scroll-edge-bottom">

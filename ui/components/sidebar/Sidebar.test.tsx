@@ -38,7 +38,8 @@ beforeEach(() => {
   vi.clearAllMocks();
   resetAccountsStore();
   settingsStore.setState(initialSettings, true);
-  useComposeStore.setState(useComposeStore.getInitialState(), true);
+  // The behaviour once the compose window exists; its absence is tested on its own.
+  useComposeStore.setState({ ...useComposeStore.getInitialState(), available: true }, true);
   useToastStore.setState({ toasts: [] });
   useAccountsStore.setState({
     ...store,
@@ -72,6 +73,14 @@ describe("Sidebar", () => {
     expect(screen.getByText("No accounts")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Add account" }));
     expect(settingsStore.getState().settingsOpen).toBe(true);
+  });
+
+  it("opens nothing while the compose window is not built", () => {
+    useComposeStore.setState({ available: false });
+    render(<Sidebar />);
+    expect(screen.getByRole("button", { name: "Compose" })).toHaveProperty("disabled", true);
+    useComposeStore.getState().openCompose(null);
+    expect(useComposeStore.getState().open).toBe(false);
   });
 
   it("shows the first account's folders when the active id matches none, with capped counts", () => {

@@ -24,6 +24,7 @@ export function Sidebar() {
   const collapsed = settingsStore((s) => s.sidebarCollapsed);
   const openSettings = settingsStore((s) => s.openSettings);
   const openCompose = useComposeStore((s) => s.openCompose);
+  const composeAvailable = useComposeStore((s) => s.available);
 
   const [menu, setMenu] = useState<FolderMenuState | null>(null);
   const [renamingId, setRenamingId] = useState<number | null>(null);
@@ -39,7 +40,7 @@ export function Sidebar() {
         <button
           type="button"
           className="sidebar-compose glass glass-tint glass-btn"
-          disabled={!account}
+          disabled={!account || !composeAvailable}
           aria-label="Compose"
           title={collapsed ? "Compose" : undefined}
           onClick={() => openCompose(account?.signatureHtml ?? null)}
