@@ -1,6 +1,6 @@
 // One desktop notification for the new conversations of a fetch, unless notifications are off,
 // quiet hours hold or the user is looking at the window.
-import { notification } from "./notificationPlugin";
+import { notification } from "./shellPlugins";
 import { isWindowInView } from "./page";
 import { settingsStore } from "./settingsStore";
 

@@ -1,7 +1,7 @@
 // "Send test" of the General settings: one notification through the shell, whatever the
 // notifications setting and the quiet hours say.
 import { errorText } from "./concurrency";
-import { notification } from "./notificationPlugin";
+import { notification } from "./shellPlugins";
 import { toast } from "./toast";
 
 export async function sendTestNotification(): Promise<void> {
