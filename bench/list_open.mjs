@@ -21,7 +21,7 @@ const fmt = (xs) =>
 const app = await startApp(exe);
 try {
   const { driver } = app;
-  await driver.manage().setTimeouts({ script: 120000 });
+  await driver.manage().setTimeouts({ script: 600000 });
   await driver.executeScript(await pageBundle("list_open_page.ts"));
   const call = (body, ...args) =>
     driver.executeAsyncScript(
@@ -72,16 +72,19 @@ try {
   console.log(`  selection step, to frame:    ${fmt(openSteps.frameMs)}`);
   console.log(`list of ${N} conversations at once (${big[0].rows} rows):`);
   console.log(
-    `  React's commit:              ${fmt(big.map((o) => o.committedMs))}`,
+    `  first rows committed:        ${fmt(big.map((o) => o.committedMs))}`,
   );
   console.log(
-    `  commit, style and layout:    ${fmt(big.map((o) => o.laidOutMs))}`,
+    `  and laid out:                ${fmt(big.map((o) => o.laidOutMs))}`,
   );
   console.log(
     `  to rows in the page:         ${fmt(big.map((o) => o.shownMs))}`,
   );
   console.log(
     `  to rows painted:             ${fmt(big.map((o) => o.paintedMs))}`,
+  );
+  console.log(
+    `  to every row in the page:    ${fmt(big.map((o) => o.completeMs))}`,
   );
   console.log(`  selection step, work:        ${fmt(bigSteps.workMs)}`);
   console.log(`  selection step, to frame:    ${fmt(bigSteps.frameMs)}`);

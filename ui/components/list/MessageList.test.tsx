@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import type { MessageSummary } from "../../lib/api";
@@ -197,6 +197,24 @@ describe("MessageList", () => {
     await act(() => settle());
     expect(toasts()).toContain("Imported 1 message");
     expect(core.argsOf("imap_fetch_messages")).toHaveLength(2);
+  });
+
+  it("renders a long list a block of rows per frame until every conversation has its row", async () => {
+    const many = Array.from({ length: 450 }, (_, i) => summary(1000 - i, { flags: ["Seen"] }));
+    core.on("imap_fetch_messages", () => many);
+    await shown();
+    expect(rowIds().length).toBeLessThan(450);
+    expect(rowIds()).toEqual(many.slice(0, rowIds().length).map((m) => m.uid));
+    await waitFor(() => expect(rowIds()).toHaveLength(450), { timeout: 3000 });
+    expect(screen.getByText("450 conversations")).toBeTruthy();
+
+    // Narrowed and widened again, the list is built up in blocks once more.
+    const search = screen.getByPlaceholderText("Search this folder");
+    fireEvent.change(search, { target: { value: "Subject 999" } });
+    expect(rowIds()).toEqual([999]);
+    fireEvent.change(search, { target: { value: "" } });
+    expect(rowIds().length).toBeLessThan(450);
+    await waitFor(() => expect(rowIds()).toHaveLength(450), { timeout: 3000 });
   });
 
   it("offers older mail only with a full last page and no loading under way", async () => {
