@@ -46,9 +46,8 @@ try {
   checked(await call("(f) => window.__listOpen(f)", 902));
   const openSteps = checked(await call("(s) => window.__listSteps(s)", STEPS));
 
-  const big = [];
-  for (let r = 0; r < runs; r++)
-    big.push(checked(await call("(n) => window.__listShowThreads(n)", N)));
+  // Building every row of so long a list takes long in the web view; one run says enough.
+  const big = [checked(await call("(n) => window.__listShowThreads(n)", N))];
   const bigSteps = checked(await call("(s) => window.__listSteps(s)", STEPS));
 
   console.log(
@@ -70,7 +69,9 @@ try {
     `  selection step, work:        ${fmt(openSteps.workMs)}  (target 16 ms)`,
   );
   console.log(`  selection step, to frame:    ${fmt(openSteps.frameMs)}`);
-  console.log(`list of ${N} conversations at once (${big[0].rows} rows):`);
+  console.log(
+    `list of ${N} conversations at once (${big[0].rows} rows first):`,
+  );
   console.log(
     `  first rows committed:        ${fmt(big.map((o) => o.committedMs))}`,
   );
