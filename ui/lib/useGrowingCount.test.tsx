@@ -32,19 +32,21 @@ function Probe({ total, listKey }: { total: number; listKey: string }) {
 const shown = () => Number(screen.getByTestId("n").textContent);
 
 describe("useGrowingCount", () => {
-  it("renders the first block at once and one more block per frame", () => {
-    const { rerender } = render(<Probe total={450} listKey="a" />);
+  it("renders the first rows at once and twice as many each frame", () => {
+    const { rerender } = render(<Probe total={1000} listKey="a" />);
     expect(shown()).toBe(200);
     runFrame();
     expect(shown()).toBe(400);
     runFrame();
-    expect(shown()).toBe(450);
+    expect(shown()).toBe(800);
+    runFrame();
+    expect(shown()).toBe(1000);
     expect(frames.size).toBe(0);
 
     // A list that shrank and grows again is built up in blocks again.
     rerender(<Probe total={5} listKey="a" />);
     expect(shown()).toBe(5);
-    rerender(<Probe total={450} listKey="a" />);
+    rerender(<Probe total={1000} listKey="a" />);
     expect(shown()).toBe(200);
   });
 

@@ -1,11 +1,11 @@
-// How many rows of a long list to render now: the first screenfuls at once, the rest added a
-// block per frame as transitions, so a folder of thousands of conversations shows at once and
-// stays responsive while the remaining rows are built. Starts over when `key` changes; follows
-// the list down when it shrinks, so a list that grows again is built up in blocks again.
+// How many rows of a long list to render now: the first screenfuls at once, then twice as many
+// each frame, as transitions, so a folder of thousands of conversations shows at once and every
+// row is built in a few steps (each step's layout covers the whole list, so small steps cost
+// more in all). Starts over when `key` changes; follows the list down when it shrinks, so a list
+// that grows again is built up in steps again.
 import { startTransition, useEffect, useState } from "react";
 
 export const FIRST_ROWS = 200;
-export const ROWS_PER_STEP = 200;
 
 export function useGrowingCount(total: number, key: unknown): number {
   const [state, setState] = useState({ key, count: FIRST_ROWS });
@@ -15,7 +15,7 @@ export function useGrowingCount(total: number, key: unknown): number {
   useEffect(() => {
     if (count >= total) return;
     const frame = requestAnimationFrame(() =>
-      startTransition(() => setState({ key, count: count + ROWS_PER_STEP })),
+      startTransition(() => setState({ key, count: count * 2 })),
     );
     return () => cancelAnimationFrame(frame);
   }, [count, total, key]);
