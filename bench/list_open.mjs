@@ -21,7 +21,7 @@ const fmt = (xs) =>
 const app = await startApp(exe);
 try {
   const { driver } = app;
-  await driver.manage().setTimeouts({ script: 120000 });
+  await driver.manage().setTimeouts({ script: 600000 });
   await driver.executeScript(await pageBundle("list_open_page.ts"));
   const call = (body, ...args) =>
     driver.executeAsyncScript(
@@ -46,9 +46,8 @@ try {
   checked(await call("(f) => window.__listOpen(f)", 902));
   const openSteps = checked(await call("(s) => window.__listSteps(s)", STEPS));
 
-  const big = [];
-  for (let r = 0; r < runs; r++)
-    big.push(checked(await call("(n) => window.__listShowThreads(n)", N)));
+  // Building every row of so long a list takes long in the web view; one run says enough.
+  const big = [checked(await call("(n) => window.__listShowThreads(n)", N))];
   const bigSteps = checked(await call("(s) => window.__listSteps(s)", STEPS));
 
   console.log(
@@ -70,18 +69,23 @@ try {
     `  selection step, work:        ${fmt(openSteps.workMs)}  (target 16 ms)`,
   );
   console.log(`  selection step, to frame:    ${fmt(openSteps.frameMs)}`);
-  console.log(`list of ${N} conversations at once (${big[0].rows} rows):`);
   console.log(
-    `  React's commit:              ${fmt(big.map((o) => o.committedMs))}`,
+    `list of ${N} conversations at once (${big[0].rows} rows first):`,
   );
   console.log(
-    `  commit, style and layout:    ${fmt(big.map((o) => o.laidOutMs))}`,
+    `  first rows committed:        ${fmt(big.map((o) => o.committedMs))}`,
+  );
+  console.log(
+    `  and laid out:                ${fmt(big.map((o) => o.laidOutMs))}`,
   );
   console.log(
     `  to rows in the page:         ${fmt(big.map((o) => o.shownMs))}`,
   );
   console.log(
     `  to rows painted:             ${fmt(big.map((o) => o.paintedMs))}`,
+  );
+  console.log(
+    `  to every row in the page:    ${fmt(big.map((o) => o.completeMs))}`,
   );
   console.log(`  selection step, work:        ${fmt(bigSteps.workMs)}`);
   console.log(`  selection step, to frame:    ${fmt(bigSteps.frameMs)}`);

@@ -24,6 +24,7 @@ declare global {
       paintedMs: number;
       committedMs: number;
       laidOutMs: number;
+      completeMs: number;
     }>;
     __listParts(
       folderId: number,
@@ -176,7 +177,14 @@ window.__listShowThreads = async (n) => {
   const committedMs = performance.now() - start;
   void document.body.offsetHeight;
   const laidOutMs = performance.now() - start;
-  return { ...(await untilRows(start, BIG)), committedMs, laidOutMs };
+  const shown = await untilRows(start, BIG);
+  while (document.querySelectorAll(".thread-row").length < n) await frame();
+  return {
+    ...shown,
+    committedMs,
+    laidOutMs,
+    completeMs: performance.now() - start,
+  };
 };
 
 // Moves the open conversation one row down per step. workMs: the store change, React's commit

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import type { MessageSummary } from "../../lib/api";
@@ -198,6 +198,15 @@ describe("MessageList", () => {
     expect(toasts()).toContain("Imported 1 message");
     expect(core.argsOf("imap_fetch_messages")).toHaveLength(2);
   });
+
+  it("gives every conversation of a long list its row", async () => {
+    const many = Array.from({ length: 260 }, (_, i) => summary(1000 - i, { flags: ["Seen"] }));
+    core.on("imap_fetch_messages", () => many);
+    await shown();
+    await waitFor(() => expect(rowIds()).toHaveLength(260), { timeout: 8000 });
+    expect(rowIds()).toEqual(many.map((m) => m.uid));
+    expect(screen.getByText("260 conversations")).toBeTruthy();
+  }, 20000);
 
   it("offers older mail only with a full last page and no loading under way", async () => {
     await shown();

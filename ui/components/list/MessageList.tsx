@@ -10,6 +10,7 @@ import { fetchAllUnread, fetchFolder, loadMore, useMailStore } from "../../lib/m
 import { settingsStore } from "../../lib/settingsStore";
 import { deriveListViews, needsUnreadFetch, rowClickAction } from "../../lib/threadListView";
 import type { Thread } from "../../lib/threading";
+import { useGrowingCount } from "../../lib/useGrowingCount";
 import { BulkActionBar } from "./BulkActionBar";
 import { CategoryTabs } from "./CategoryTabs";
 import { ListErrorState } from "./ListErrorState";
@@ -35,13 +36,15 @@ const ListRow = memo(function ListRow({
   thread: Thread;
   handlers: RowHandlers;
 }) {
-  const selected = settingsStore((s) => s.selectedThreadId === thread.id);
-  const checked = settingsStore((s) => s.selectedIds.includes(thread.id));
+  // One subscription per row: bit 1 open in the reading pane, bit 2 in the multiple selection.
+  const marks = settingsStore(
+    (s) => (s.selectedThreadId === thread.id ? 1 : 0) | (s.selectedIds.includes(thread.id) ? 2 : 0),
+  );
   return (
     <ThreadRow
       thread={thread}
-      selected={selected}
-      checked={checked}
+      selected={(marks & 1) !== 0}
+      checked={(marks & 2) !== 0}
       onClick={(e) => handlers.click(thread.id, e)}
       onToggleCheck={() => handlers.toggleCheck(thread.id)}
       onToggleStar={() => quietly(toggleStar(thread.id))}
@@ -148,7 +151,9 @@ export function MessageList() {
   const closeMenu = useCallback(() => setMenu(null), []);
 
   const title = view.starredView ? "Starred" : (folder?.name ?? "Inbox");
-  const { pinned, main } = views;
+  const rendered = useGrowingCount(views.visibleIds.length, `${accountId}:${folderId}`);
+  const pinned = views.pinned.slice(0, rendered);
+  const main = views.main.slice(0, Math.max(0, rendered - pinned.length));
   const rows = (list: readonly Thread[]) =>
     list.map((t) => <ListRow key={t.id} thread={t} handlers={handlers} />);
 
@@ -176,7 +181,7 @@ export function MessageList() {
             {rows(pinned)}
           </div>
         )}
-        {main.length > 0 ? (
+        {views.main.length > 0 ? (
           <div className="list-section">
             {pinned.length > 0 && <h3 className="list-section-heading">Inbox</h3>}
             {rows(main)}
