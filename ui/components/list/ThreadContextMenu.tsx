@@ -19,8 +19,11 @@ import {
   toggleStar,
   trashThread,
 } from "../../lib/conversationActions";
+import { useAccountsStore } from "../../lib/accountsStore";
 import { joinClassNames } from "../../lib/classNames";
+import { useComposeStore } from "../../lib/composeStore";
 import { contextMenuPosition } from "../../lib/listMenus";
+import { openReplyFor, type ReplyMode } from "../../lib/replyRequests";
 import { settingsStore } from "../../lib/settingsStore";
 import type { Thread } from "../../lib/threading";
 import { useDismiss } from "../../lib/useDismiss";
@@ -39,12 +42,14 @@ interface MenuItem {
 }
 
 // Groups of items, drawn with separators between them. Labels follow the conversation as it
-// was when the menu opened. Replying and forwarding wait for the compose window's replies.
-function menuGroups(t: Thread): MenuItem[][] {
+// was when the menu opened. Replying and forwarding need the compose window.
+function menuGroups(t: Thread, folderPath: string | null, composeAvailable: boolean): MenuItem[][] {
+  const reply = (mode: ReplyMode) =>
+    composeAvailable ? () => openReplyFor(mode, t, folderPath) : undefined;
   return [
     [
-      { label: "Reply", icon: CornerUpLeft },
-      { label: "Forward", icon: Forward },
+      { label: "Reply", icon: CornerUpLeft, action: reply("reply") },
+      { label: "Forward", icon: Forward, action: reply("forward") },
     ],
     [
       { label: "Archive", icon: Archive, action: () => archiveThread(t.id) },
@@ -91,6 +96,10 @@ export function ThreadContextMenu({
 }) {
   const menuRef = useRef<HTMLDivElement>(null);
   useDismiss(menuRef, true, onClose);
+  const folderPath = useAccountsStore(
+    (s) => s.folders.find((f) => f.id === s.activeFolderId)?.path ?? null,
+  );
+  const composeAvailable = useComposeStore((s) => s.available);
 
   const { x, y } = contextMenuPosition(state.x, state.y, window.innerWidth, window.innerHeight);
   return (
@@ -102,7 +111,7 @@ export function ThreadContextMenu({
       style={{ left: x, top: y }}
       onContextMenu={(e) => e.preventDefault()}
     >
-      {menuGroups(state.thread).map((group, i) => (
+      {menuGroups(state.thread, folderPath, composeAvailable).map((group, i) => (
         <Fragment key={i}>
           {i > 0 && <div className="thread-menu-separator" role="separator" />}
           {group.map((item) => {

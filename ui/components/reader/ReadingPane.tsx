@@ -15,6 +15,7 @@ import {
 import { useEffect, useState } from "react";
 
 import { useComposeStore } from "../../lib/composeStore";
+import { openReplyFor, type ReplyMode } from "../../lib/replyRequests";
 import { useAccountsStore, type Folder } from "../../lib/accountsStore";
 import {
   archiveThread,
@@ -225,17 +226,21 @@ function ReplyBar({ thread, accountId, folder }: PaneContext) {
   const loading = useBodyLoading(accountId, folder?.path ?? null, thread.id);
   const composeAvailable = useComposeStore((s) => s.available);
   const enabled = composeAvailable && account !== undefined && !loading;
-  const none = () => {};
+  const open = (mode: ReplyMode) => () => openReplyFor(mode, thread, folder?.path ?? null);
   return (
     <div className="reply-bar scroll-edge-bottom">
       <div className="glass reply-bar-pill">
-        <ReplyBarButton disabled={!enabled} onClick={none} icon={<Reply size={14} />}>
+        <ReplyBarButton disabled={!enabled} onClick={open("reply")} icon={<Reply size={14} />}>
           Reply
         </ReplyBarButton>
-        <ReplyBarButton disabled={!enabled} onClick={none} icon={<ReplyAll size={14} />}>
+        <ReplyBarButton
+          disabled={!enabled}
+          onClick={open("replyAll")}
+          icon={<ReplyAll size={14} />}
+        >
           Reply all
         </ReplyBarButton>
-        <ReplyBarButton disabled={!enabled} onClick={none} icon={<Forward size={14} />}>
+        <ReplyBarButton disabled={!enabled} onClick={open("forward")} icon={<Forward size={14} />}>
           Forward
         </ReplyBarButton>
       </div>
