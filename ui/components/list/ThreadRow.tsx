@@ -1,5 +1,5 @@
 import { Check, Flag, Paperclip, Star, type LucideIcon } from "lucide-react";
-import { memo, type MouseEvent } from "react";
+import { memo, useEffect, useRef, type MouseEvent } from "react";
 
 import { joinClassNames } from "../../lib/classNames";
 import { displayNameOf } from "../../lib/displayFormat";
@@ -68,8 +68,14 @@ export const ThreadRow = memo(function ThreadRow({
   const checkLabel = checked ? "Deselect" : "Select";
   const starLabel = thread.isPinned ? "Unstar" : "Star";
   const flagLabel = thread.isImportant ? "Remove flag" : "Flag as important";
+  const rowRef = useRef<HTMLDivElement>(null);
+  // A row selected from the keyboard may lie outside the scrolled view; bring it in.
+  useEffect(() => {
+    if (selected) rowRef.current?.scrollIntoView?.({ block: "nearest" });
+  }, [selected]);
   return (
     <div
+      ref={rowRef}
       className={joinClassNames(
         "thread-row",
         selected && "is-selected",
