@@ -78,17 +78,24 @@ async function rowElement(subject) {
   );
 }
 
+// The menu fades in, and a fading element has no visible text yet: wait for the item.
 async function menuItem(subject, label) {
   await app.driver
     .actions()
     .contextClick(await rowElement(subject))
     .perform();
-  const menu = await app.driver.findElement(
-    By.css('[role="menu"].thread-menu'),
+  return waitFor(
+    async () => {
+      const menu = await app.driver.findElement(
+        By.css('[role="menu"].thread-menu'),
+      );
+      const items = await menu.findElements(By.css('[role="menuitem"]'));
+      for (const item of items) if ((await item.getText()) === label) return item;
+      return null;
+    },
+    5000,
+    `the menu item ${label}`,
   );
-  const items = await menu.findElements(By.css('[role="menuitem"]'));
-  for (const item of items) if ((await item.getText()) === label) return item;
-  throw new Error(`no menu item ${label}`);
 }
 
 const serverFlags = async (folder, subject) =>
@@ -229,7 +236,11 @@ test("the bulk bar moves the selected conversations to Trash", async (t) => {
   const bar = await app.driver.findElement(
     By.css('[role="toolbar"][aria-label="Bulk actions"]'),
   );
-  assert.match(await bar.getText(), /2 selected/);
+  await waitFor(
+    async () => /2 selected/.test(await bar.getText()),
+    5000,
+    "the bar showing 2 selected",
+  );
   await new Promise((r) => setTimeout(r, 500));
   writeFileSync(
     join(artifacts, "list-bulk-light.png"),
